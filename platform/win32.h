@@ -104,4 +104,9 @@ PLATFORM_API BOOL WINAPI WriteConsoleA(HANDLE hConsoleOutput, const void* lpBuff
                                        LPDWORD lpNumberOfCharsWritten, LPVOID lpReserved);
 }
 
+// WinINet and Base64 stand-ins live in their own section.
+#if __has_include("win32_inet.h")
+#include "win32_inet.h"
+#endif
+
 #endif  // _WIN32
