@@ -49,6 +49,12 @@ typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef WCHAR* LPWSTR;
 typedef const WCHAR* LPCWSTR;
+typedef BOOL* LPBOOL;
+
+// Opaque handle types, as distinct pointer types so that they cannot be mixed up.
+#define PLATFORM_DECLARE_HANDLE(name) \
+  struct name##__;                    \
+  typedef struct name##__* name
 
 #ifndef TRUE
 #define TRUE 1
@@ -103,6 +109,11 @@ PLATFORM_API BOOL WINAPI WriteConsoleA(HANDLE hConsoleOutput, const void* lpBuff
                                        DWORD nNumberOfCharsToWrite,
                                        LPDWORD lpNumberOfCharsWritten, LPVOID lpReserved);
 }
+
+// Windows, messages, input, painting and popup menus; pixel formats and WGL; text and time.
+#include "win32_user.h"
+#include "win32_gl.h"
+#include "win32_text.h"
 
 // WinINet and Base64 stand-ins live in their own section.
 #if __has_include("win32_inet.h")
