@@ -3,6 +3,8 @@
 // handed the SOpenGl that owns them.
 #pragma once
 
+#include <mutex>
+
 #include <glm/vec2.hpp>
 
 #include "gx_export.h"
@@ -54,12 +56,20 @@ class GX_API SOpenGl {
   static int LockEscEnter(MSG* msg);
   void UpdateControlBounds(SControl& control, glm::dvec2 scale, double fontFactor);
 
+  // The screen's UI lock, for host code that changes widgets or state its hooks read (the hooks
+  // already run under it). Never hold it across a popup menu's modal loop, an SDK call or a
+  // thread join. Holds nothing without a screen.
+  std::unique_lock<std::recursive_mutex> LockUi() const;
+
   // A window procedure for windows created with this object as their creation parameter.
   static LRESULT CALLBACK GlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  protected:
   gxGL* gl;
   Size2D windowSize;
+
+ private:
+  HWND proc_window_;  // the window whose GlWindowProc points at this object, if any
 };
 
 class GX_API SOpenGl_Interface {

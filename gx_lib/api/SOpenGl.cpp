@@ -1,0 +1,211 @@
+#include "SOpenGl.h"
+
+#include <functional>
+
+#include "SControl.h"
+#include "gl_device.h"
+#include "gx_gl_api.h"
+#include "gx_log.h"
+
+namespace {
+
+template <typename... Args>
+void ProcLog(const char* format, Args... args) {
+  if (log_memory_manager.load()) LogPrintOk(format, args...);
+}
+
+SOpenGl* ObjectOf(HWND hwnd) {
+  return reinterpret_cast<SOpenGl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+}  // namespace
+
+SOpenGl::SOpenGl() : gl(nullptr), windowSize{0.0, 0.0}, proc_window_(nullptr) {}
+
+SOpenGl::~SOpenGl() {
+  gxGL_Delete(&gl);
+  if (log_memory_manager.load()) LogPrint("~RenderMain");
+  // A window procedure must not reach an object that is gone.
+  if (proc_window_ && ObjectOf(proc_window_) == this)
+    SetWindowLongPtrW(proc_window_, GWLP_USERDATA, 0);
+}
+
+void SOpenGl::Create(HWND hwnd, bool glew) {
+  if (gl) {
+    LogPrint("SOpenGl::Create refused: this object already holds a screen");
+    return;
+  }
+  if (!hwnd) {
+    LogPrint("SOpenGl::Create refused: no window");
+    return;
+  }
+  log_memory_manager.store(true);
+  gl = gxGL_NewInstance();
+  gxGL_LogShow(gl);
+  const std::function<void()> init = [this] { GlInit(); };
+  const std::function<void()> update = [this] { GlUpdate(); };
+  const std::function<void()> draw = [this] {
+    windowSize = Size2D{static_cast<double>(gl->GetGlWindowWidth()),
+                        static_cast<double>(gl->GetGlWindowHeight())};
+    GlDraw();
+  };
+  gxGL_SetCallBack_GlInit(gl, &init);
+  gxGL_SetCallBack_GlUpdate(gl, &update);
+  gxGL_SetCallBack_GlDraw(gl, &draw);
+  gxGL_SetGrahpicsDevice(gl, hwnd);
+  gxGL_Start(gl, glew);
+}
+
+void SOpenGl::CreateSub(HWND) {
+  if (gl) {
+    LogPrint("SOpenGl::CreateSub refused: this object already holds a screen");
+    return;
+  }
+  log_memory_manager.store(true);
+  gl = gxGL_NewInstance();
+  gxGL_LogShow(gl);
+}
+
+void SOpenGl::Delete_GL() { gxGL_Delete(&gl); }
+
+gxUi* SOpenGl::GetDC() const { return gl; }
+
+HWND SOpenGl::GetHWND() const { return gl ? gl->GetHWND() : nullptr; }
+
+std::unique_lock<std::recursive_mutex> SOpenGl::LockUi() const {
+  return gl ? std::unique_lock<std::recursive_mutex>(gl->UiLock())
+            : std::unique_lock<std::recursive_mutex>();
+}
+
+Size2D SOpenGl::GetWindowSize() const {
+  const auto lock = LockUi();
+  return windowSize;
+}
+
+void SOpenGl::GlResize(int width, int height) {
+  if (!gl) {
+    windowSize = Size2D{0.0, 0.0};
+    return;
+  }
+  const auto lock = LockUi();
+  gxGL_GlResize(gl, width, height);
+  windowSize = Size2D{static_cast<double>(gl->GetGlWindowWidth()),
+                      static_cast<double>(gl->GetGlWindowHeight())};
+}
+
+void SOpenGl::GlUpdateData(int ms) {
+  if (gl) gxGL_GlUpdate(gl, ms);
+}
+
+void SOpenGl::GlKeyEvent(KeyEvent event, int x, int y, int delta) {
+  // The screen takes its UI lock while it routes the event and has released it here, so the
+  // hook may run a popup menu's modal loop.
+  if (gl) gxGL_GlKeyEvent(gl, event, x, y, delta);
+  OnGlKeyEvent(event, x, y, delta);
+}
+
+void SOpenGl::SetScale(float width, float height, AutoScaleMode mode) {
+  if (gl) gl->SetAutoScale(width, height, mode);
+}
+
+double SOpenGl::GetScaleX(float width, float height) const { return gxGL_GetScaleX(gl, width, height); }
+
+double SOpenGl::GetScaleY(float width, float height) const { return gxGL_GetScaleY(gl, width, height); }
+
+int SOpenGl::LockEscEnter(MSG* msg) {
+  return msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)
+             ? 1
+             : 0;
+}
+
+void SOpenGl::UpdateControlBounds(SControl& control, glm::dvec2 scale, double fontFactor) {
+  Widget* w = control.Get();
+  if (!w) return;
+  const auto lock = LockUi();
+  w->position = glm::ivec2(static_cast<int>(w->basePosition.x * scale.x),
+                           static_cast<int>(w->basePosition.y * scale.y));
+  w->size = glm::ivec2(static_cast<int>(w->baseSize.x * scale.x),
+                       static_cast<int>(w->baseSize.y * scale.y));
+  if (fontFactor > 0) w->textFontSize = static_cast<int>(fontFactor * scale.x);
+}
+
+LRESULT CALLBACK SOpenGl::GlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int x = GET_X_LPARAM(lParam);
+  const int y = GET_Y_LPARAM(lParam);
+  const void* h = hwnd;
+  switch (message) {
+    case WM_NCCREATE: {
+      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      auto* object = cs ? static_cast<SOpenGl*>(cs->lpCreateParams) : nullptr;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
+      if (object) object->proc_window_ = hwnd;
+      return 1;
+    }
+    case WM_NCDESTROY: {
+      if (SOpenGl* object = ObjectOf(hwnd)) object->proc_window_ = nullptr;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    case WM_DESTROY:
+      ProcLog("HWND:%p WM_DESTROY -> PostQuitMessage(0)", h);
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE: {
+      const int width = LOWORD(lParam);
+      const int height = HIWORD(lParam);
+      ProcLog("HWND:%p WM_SIZE width=%d, height=%d", h, width, height);
+      if (SOpenGl* object = ObjectOf(hwnd)) object->GlResize(width, height);
+      return 0;
+    }
+    case WM_PAINT: {
+      // The render thread draws; painting here only validates the update region.
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+        return 1;
+      }
+      return 0;
+    case WM_MBUTTONDOWN:
+      ProcLog("HWND:%p WM_MBUTTONDOWN (%d, %d)", h, x, y);
+      return 0;
+    case WM_MBUTTONUP:
+      ProcLog("HWND:%p WM_MBUTTONUP   (%d, %d)", h, x, y);
+      return 0;
+    case WM_MOUSEWHEEL: {
+      const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+      ProcLog("HWND:%p WM_MOUSEWHEEL2  delta=%d, pos=(%d, %d)", h, delta, x, y);
+      if (SOpenGl* object = ObjectOf(hwnd)) object->GlKeyEvent(KeyEvent_MouseWheel, x, y, delta);
+      return 0;
+    }
+    default:
+      break;
+  }
+
+  struct Forward {
+    UINT message;
+    KeyEvent event;
+    const char* line;
+  };
+  static const Forward kForwards[] = {
+      {WM_MOUSEMOVE, KeyEvent_MouseMove, "HWND:%p WM_MOUSEMOVE   (%d, %d)"},
+      {WM_LBUTTONDOWN, KeyEvent_LButtonDown, "HWND:%p WM_LBUTTONDOWN (%d, %d)"},
+      {WM_LBUTTONUP, KeyEvent_LButtonUp, "HWND:%p WM_LBUTTONUP   (%d, %d)"},
+      {WM_LBUTTONDBLCLK, KeyEvent_LButtonDblClk, "HWND:%p WM_LBUTTONDBLCLK (%d, %d)"},
+      {WM_RBUTTONDOWN, KeyEvent_RButtonDown, "HWND:%p WM_RBUTTONDOWN (%d, %d)"},
+      {WM_RBUTTONUP, KeyEvent_RButtonUp, "HWND:%p WM_RBUTTONUP   (%d, %d)"},
+  };
+  for (const Forward& f : kForwards) {
+    if (f.message != message) continue;
+    ProcLog(f.line, h, x, y);
+    if (SOpenGl* object = ObjectOf(hwnd)) object->GlKeyEvent(f.event, x, y, 0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}

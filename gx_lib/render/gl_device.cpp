@@ -1,0 +1,51 @@
+#include "gl_device.h"
+
+#include "gx_log.h"
+
+std::atomic<bool> log_memory_manager{false};
+std::vector<std::shared_ptr<gxGLDevice>> vec_gl_device;
+std::unordered_map<Widget*, Widget*> map_gl_ui;
+
+std::recursive_mutex& RegistryMutex() {
+  static std::recursive_mutex* mutex = new std::recursive_mutex;  // outlives unload-time devices
+  return *mutex;
+}
+
+gxGLDevice::gxGLDevice() {
+  if (log_memory_manager.load()) LogPrintRaw("gxGLDevice() new");
+}
+
+gxGLDevice::~gxGLDevice() {
+  if (log_memory_manager.load()) LogPrintRaw("~gxGLDevice() delete");
+  image_list.clear();
+  ui_list.clear();
+  gl.reset();
+}
+
+int GetDeviceIndexUi(Widget* widget) {
+  std::lock_guard<std::recursive_mutex> lock(RegistryMutex());
+  const bool log = log_memory_manager.load();
+  if (log) LogConsole(StringFormat("GetDeviceIndexUi : %d", PtrLow32(widget)).c_str(), FOREGROUND_BLUE);
+  const auto entry = map_gl_ui.find(widget);
+  if (entry == map_gl_ui.end()) return -1;
+  int found = -1;
+  for (size_t i = 0; i < vec_gl_device.size(); ++i) {
+    if (static_cast<Widget*>(vec_gl_device[i]->gl.get()) == entry->second) {
+      if (log) LogConsole(StringFormat("find monitor").c_str(), FOREGROUND_GREEN);
+      found = static_cast<int>(i);
+    }
+  }
+  return found;
+}
+
+void AddUiTable(Widget* owner, Widget* widget) {
+  std::lock_guard<std::recursive_mutex> lock(RegistryMutex());
+  map_gl_ui.emplace(widget, owner);  // an existing entry is kept
+  if (log_memory_manager.load()) {
+    LogConsole(StringFormat("AddUi Map, %d %d", PtrLow32(widget), PtrLow32(owner)).c_str(),
+               FOREGROUND_RED);
+    LogConsole(StringFormat("AddUiTable, map_gl_ui.size() : %d", static_cast<int>(map_gl_ui.size()))
+                   .c_str(),
+               FOREGROUND_RED);
+  }
+}

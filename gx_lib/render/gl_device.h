@@ -1,0 +1,43 @@
+// The toolkit's process-wide screen registry. A device shares ownership of its screen and of
+// every widget, font and image made for it; the owner map records, for each registered widget,
+// the widget that places it, so creators can find the device of a parent.
+//
+// One registry-wide recursive mutex guards both containers: screens are created and deleted on
+// host threads while other screens' render threads create widgets in their init hooks. It is
+// never held across a render thread's join (gxGL_Delete takes it before and after the join).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "gx_gl.h"
+
+class gxImage;
+
+class gxGLDevice {
+ public:
+  gxGLDevice();  // prints "gxGLDevice() new"
+  gxGLDevice(const gxGLDevice&) = delete;
+  gxGLDevice& operator=(const gxGLDevice&) = delete;
+  // Prints "~gxGLDevice() delete", then releases the images, the widgets and fonts, the screen.
+  virtual ~gxGLDevice();
+
+  std::shared_ptr<gxGL> gl;
+  std::vector<std::shared_ptr<Widget>> ui_list;
+  std::vector<std::shared_ptr<gxImage>> image_list;
+};
+
+// Gates the registry's console lines; only ever switched on.
+extern std::atomic<bool> log_memory_manager;
+extern std::vector<std::shared_ptr<gxGLDevice>> vec_gl_device;
+extern std::unordered_map<Widget*, Widget*> map_gl_ui;
+
+std::recursive_mutex& RegistryMutex();
+
+// The number of the device whose screen owns widget's placement, or -1.
+int GetDeviceIndexUi(Widget* widget);
+// Records widget -> owner unless widget already has an owner.
+void AddUiTable(Widget* owner, Widget* widget);

@@ -1,0 +1,67 @@
+// The screen's list of image objects: placement after resizes, clicks and hover.
+#include <cmath>
+
+#include "gl_object.h"
+#include "gl_render.h"
+
+namespace {
+
+bool Hits(const GlObject& o, int px, int yb) {
+  const float fx = static_cast<float>(px);
+  const float fy = static_cast<float>(yb);
+  return static_cast<float>(o.x) <= fx && fx <= static_cast<float>(o.x) + o.drawWidth &&
+         static_cast<float>(o.y) - o.drawHeight <= fy && fy <= static_cast<float>(o.y);
+}
+
+}  // namespace
+
+void GlRender::GlAddOjbect(GlObject* object) {
+  if (!object) return;
+  std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
+  objects_.push_back(object);
+}
+
+void GlRender::UpdateObjectPos() {
+  std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
+  for (GlObject* o : objects_) {
+    o->x = o->left;
+    o->y = gl_window_height_ - o->top;
+  }
+}
+
+void GlRender::CheckObject() {
+  std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
+  const DPoint press = mouse_.GetPosPre();
+  const int px = static_cast<int>(std::trunc(press.x));
+  const int yb = gl_window_height_ - static_cast<int>(std::trunc(press.y));
+  for (GlObject* o : objects_) {
+    o->x = o->left;
+    o->y = gl_window_height_ - o->top;
+    if (o->disabled || !Hits(*o, px, yb)) continue;
+    for (GlObject* other : objects_)
+      if (other != o && other->group == o->group) other->checked = false;
+    o->checked = !o->checked;
+    if (o->checked) mouse_.SetIsLeftDown(false);
+    if (o->callback && (o->callAlways || o->checked)) o->callback();
+  }
+}
+
+void GlRender::CheckMoveObject() {
+  std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
+  const DPoint move = mouse_.GetPosCurrentMove();
+  const int px = static_cast<int>(std::trunc(move.x));
+  const int yb = gl_window_height_ - static_cast<int>(std::trunc(move.y));
+  const bool buttonUp = !mouse_.GetIsLeftDown();
+  for (GlObject* o : objects_) {
+    o->x = o->left;
+    o->y = gl_window_height_ - o->top;
+    if (Hits(*o, px, yb)) {
+      if (buttonUp)
+        for (GlObject* other : objects_)
+          if (other->group == o->group) other->hover = false;
+      o->hover = true;
+    } else if (buttonUp) {
+      o->hover = false;
+    }
+  }
+}

@@ -1,0 +1,173 @@
+#include "widget.h"
+
+#include <GL/glew.h>
+
+#include "gl_render.h"
+
+Widget::Widget()
+    : size(0, 0),
+      basePosition(0, 0),
+      baseSize(0, 0),
+      position(0, 0),
+      fixedSize(0, 0),
+      visible(true),
+      parent(nullptr),
+      textColor(255.0f, 255.0f, 255.0f, 255.0f),
+      borderColor(0.0f, 0.0f, 0.0f, 0.0f),
+      enabled(true),
+      focused(false),
+      mouseFocus(false),
+      pushed(false),
+      textFontSize(15),
+      iconFontSize(0),
+      cursor(0),
+      rawImageSize(0, 0),
+      rawImages{nullptr, nullptr, nullptr, nullptr},
+      image(nullptr),
+      overImage(nullptr),
+      pushedImage(nullptr) {}
+
+Widget::Widget(Widget* parentWidget) : Widget() {
+  if (parentWidget) {
+    parentWidget->children.push_back(this);
+    parent = parentWidget;
+  }
+}
+
+Widget::~Widget() {}
+
+bool Widget::childHit(const Widget* c, const glm::ivec2& p) const {
+  return c->contains(p - position);
+}
+
+void Widget::Draw(double scale) {
+  if (children.empty()) return;
+  glPushMatrix();
+  glTranslated(position.x, -position.y, 1.0);
+  for (Widget* child : children) {
+    if (!child->visible) continue;
+    glPushMatrix();
+    child->Draw(scale);
+    glPopMatrix();
+  }
+  glPopMatrix();
+}
+
+void Widget::performLayout() {
+  if (layout) {
+    layout->performLayout(this);
+    return;
+  }
+  for (Widget* child : children) {
+    const glm::ivec2 preferred = child->layout ? child->layout->preferredSize(child) : child->size;
+    child->size = glm::ivec2(child->fixedSize.x != 0 ? child->fixedSize.x : preferred.x,
+                             child->fixedSize.y != 0 ? child->fixedSize.y : preferred.y);
+    child->performLayout();
+  }
+}
+
+bool Widget::focusEvent(bool isFocused) {
+  focused = isFocused;
+  return false;
+}
+
+bool Widget::mouseMotionEvent(const glm::ivec2& p, const glm::ivec2& rel, int button,
+                              int modifiers) {
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    Widget* child = *it;
+    if (!child->visible) continue;
+    const bool inside = childHit(child, p);
+    const bool wasInside = childHit(child, p - rel);
+    if (inside != wasInside) child->mouseFocus = inside;
+    if ((inside || wasInside) && child->mouseMotionEvent(p - position, rel, button, modifiers))
+      return true;
+  }
+  return false;
+}
+
+bool Widget::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int modifiers) {
+  bool handled = false;
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    Widget* child = *it;
+    if (!child->visible || !childHit(child, p)) continue;
+    if (child->mouseButtonEvent(p - position, button, down, modifiers)) {
+      handled = true;
+      break;
+    }
+  }
+  if (button == 0 && down && !focused) {
+    // Only a screen can hold a focus; a tree not attached to one has nobody to ask.
+    if (auto* screen = dynamic_cast<GlRender*>(root())) screen->updateFocus(this);
+  }
+  return handled;
+}
+
+bool Widget::mouseDragEvent(const glm::ivec2&, const glm::ivec2&, int, int) { return false; }
+
+bool Widget::keyboardCharacterEvent(unsigned int) { return false; }
+
+bool Widget::keyboardEvent(int, int, int, int) { return false; }
+
+bool Widget::dispatchScroll(const glm::ivec2& p, const glm::vec2& rel) {
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    Widget* child = *it;
+    if (!child->visible || !childHit(child, p)) continue;
+    if (child->dispatchScroll(p - position, rel)) return true;
+  }
+  return false;
+}
+
+glm::ivec2 Widget::screenPosition() const {
+  return parent ? position + parent->screenPosition() : position;
+}
+
+bool Widget::contains(const glm::ivec2& p) const {
+  const glm::ivec2 d = p - position;
+  return d.x >= 0 && d.y >= 0 && d.x <= size.x && d.y <= size.y;
+}
+
+Widget* Widget::widgetAt(const glm::ivec2& p) {
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    Widget* child = *it;
+    if (child->visible && child->contains(p - position)) return child->widgetAt(p - position);
+  }
+  return contains(p) ? this : nullptr;
+}
+
+Widget* Widget::root() {
+  Widget* w = this;
+  while (w->parent) w = w->parent;
+  return w;
+}
+
+void Widget::drawRawImageRect(float x, float y, const unsigned char* pixels, int w, int h) {
+  // Nothing fills raw images yet; an empty one would only draw an incomplete texture.
+  if (!pixels || rawImageSize.x <= 0 || rawImageSize.y <= 0) return;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, 4, rawImageSize.x, rawImageSize.y, 0, GL_BGRA_EXT,
+               GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnable(GL_TEXTURE_2D);
+  const float fw = static_cast<float>(w);
+  const float fh = static_cast<float>(h);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.0f, 0.0f);
+  glVertex2f(x, y - fh);
+  glTexCoord2f(1.0f, 0.0f);
+  glVertex2f(x + fw, y - fh);
+  glTexCoord2f(1.0f, 1.0f);
+  glVertex2f(x + fw, y);
+  glTexCoord2f(0.0f, 1.0f);
+  glVertex2f(x, y);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+}
+
+void Widget::drawRawImageFit(float x, float y, const unsigned char* pixels) {
+  drawRawImageRect(x, y, pixels, size.x, size.y);
+}
