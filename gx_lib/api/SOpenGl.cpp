@@ -108,9 +108,13 @@ void SOpenGl::SetScale(float width, float height, AutoScaleMode mode) {
   if (gl) gl->SetAutoScale(width, height, mode);
 }
 
-double SOpenGl::GetScaleX(float width, float height) const { return gxGL_GetScaleX(gl, width, height); }
+double SOpenGl::GetScaleX(float width, float height) const {
+  return gxGL_GetScaleX(gl, width, height);
+}
 
-double SOpenGl::GetScaleY(float width, float height) const { return gxGL_GetScaleY(gl, width, height); }
+double SOpenGl::GetScaleY(float width, float height) const {
+  return gxGL_GetScaleY(gl, width, height);
+}
 
 int SOpenGl::LockEscEnter(MSG* msg) {
   return msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)

@@ -3,9 +3,8 @@
 // handed the SOpenGl that owns them.
 #pragma once
 
-#include <mutex>
-
 #include <glm/vec2.hpp>
+#include <mutex>
 
 #include "gx_export.h"
 #include "gx_key_event.h"

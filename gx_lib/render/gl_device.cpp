@@ -25,7 +25,8 @@ gxGLDevice::~gxGLDevice() {
 int GetDeviceIndexUi(Widget* widget) {
   std::lock_guard<std::recursive_mutex> lock(RegistryMutex());
   const bool log = log_memory_manager.load();
-  if (log) LogConsole(StringFormat("GetDeviceIndexUi : %d", PtrLow32(widget)).c_str(), FOREGROUND_BLUE);
+  if (log)
+    LogConsole(StringFormat("GetDeviceIndexUi : %d", PtrLow32(widget)).c_str(), FOREGROUND_BLUE);
   const auto entry = map_gl_ui.find(widget);
   if (entry == map_gl_ui.end()) return -1;
   int found = -1;

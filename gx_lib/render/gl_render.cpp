@@ -134,8 +134,7 @@ void GlRender::Update(int ms) {
     if (ms <= 0) {
       update_pending_ = true;
     } else {
-      update_deadlines_.push_back(std::chrono::steady_clock::now() +
-                                  std::chrono::milliseconds(ms));
+      update_deadlines_.push_back(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
     }
   }
   update_cv_.notify_all();
@@ -243,7 +242,8 @@ AutoScale GlRender::GetAutoScale() const {
 
 glm::dvec2 GlRender::ScaleFactors() const {
   std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
-  return auto_scale_.Factors(static_cast<float>(gl_window_width_), static_cast<float>(gl_window_height_));
+  return auto_scale_.Factors(static_cast<float>(gl_window_width_),
+                             static_cast<float>(gl_window_height_));
 }
 
 int GlRender::GetGlWindowWidth() const {

@@ -38,14 +38,17 @@ int ToPixel(double v, int offset) {
 }
 
 // A byte of a multi-byte character, widened as a signed char as the text widgets expect.
-unsigned WidenByte(char b) { return static_cast<unsigned>(static_cast<int>(static_cast<signed char>(b))); }
+unsigned WidenByte(char b) {
+  return static_cast<unsigned>(static_cast<int>(static_cast<signed char>(b)));
+}
 
 }  // namespace
 
 void GlRender::KeyEventFuncs(KeyEvent event, DPoint point, short value) {
   if (!ready_.load()) return;
   std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
-  const glm::dvec2 f = auto_scale_.Factors(static_cast<float>(gl_window_width_), static_cast<float>(gl_window_height_));
+  const glm::dvec2 f = auto_scale_.Factors(static_cast<float>(gl_window_width_),
+                                           static_cast<float>(gl_window_height_));
   DPoint p = point;
   if (AutoScale::Usable(f)) {
     p.x = point.x / f.x;
@@ -99,8 +102,8 @@ bool GlRender::cursorPosCallbackEvent(double x, double y) {
       Widget* w = widgetAt(p);
       if (w && w->cursor != cursor) cursor = w->cursor;
     } else if (drag_widget_) {
-      handled = drag_widget_->mouseDragEvent(p - ParentScreenPosition(drag_widget_),
-                                             p - mouse_pos_, mouse_state_, modifiers_);
+      handled = drag_widget_->mouseDragEvent(p - ParentScreenPosition(drag_widget_), p - mouse_pos_,
+                                             mouse_state_, modifiers_);
     }
     if (!handled) handled = mouseMotionEvent(p, p - mouse_pos_, mouse_state_, modifiers_);
     mouse_pos_ = p;
@@ -120,8 +123,8 @@ bool GlRender::mouseButtonCallbackEvent(int button, int action, int modifiers) {
       mouse_state_ &= ~(1 << button);
     Widget* w = widgetAt(mouse_pos_);
     if (action == 0 && drag_active_ && drag_widget_ && w != drag_widget_)
-      drag_widget_->mouseButtonEvent(mouse_pos_ - ParentScreenPosition(drag_widget_), button,
-                                     false, modifiers_);
+      drag_widget_->mouseButtonEvent(mouse_pos_ - ParentScreenPosition(drag_widget_), button, false,
+                                     modifiers_);
     if (action == 1) {
       drag_widget_ = (w == this) ? nullptr : w;
       drag_active_ = drag_widget_ != nullptr;
@@ -138,8 +141,10 @@ bool GlRender::mouseButtonCallbackEvent(int button, int action, int modifiers) {
 
 bool GlRender::keyboardEvent(int key, int scancode, int action, int modifiers) {
   std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
-  if (key == 36) key = 268;  // Home
-  else if (key == 35) key = 269;  // End
+  if (key == 36)
+    key = 268;  // Home
+  else if (key == 35)
+    key = 269;  // End
   if (focus_path_.size() < 2) return false;
   // A copy: a handler may move the focus while the key travels.
   const std::vector<Widget*> path = focus_path_;

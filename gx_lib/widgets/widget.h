@@ -4,9 +4,8 @@
 // keep this slot order in every class.
 #pragma once
 
-#include <vector>
-
 #include <glm/vec2.hpp>
+#include <vector>
 
 #include "gx_export.h"
 #include "gx_types.h"
