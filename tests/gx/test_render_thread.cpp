@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+
+#include "gl_device.h"
+#include "gx_gl_api.h"
+#include "recording_widget.h"
+#include "screen_fixture.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Blocks a hook until the test lets it go.
+struct Gate {
+  std::promise<void> open;
+  std::shared_future<void> opened{open.get_future().share()};
+  void Wait() const { opened.wait(); }
+  void Open() { open.set_value(); }
+};
+
+TEST(RenderThread, InitRunsOnceOnItsOwnThreadAndReadinessFollowsIt) {
+  gxGL screen;
+  Gate gate;
+  std::atomic<int> inits{0}, draws{0};
+  std::atomic<bool> otherThread{false};
+  const auto caller = std::this_thread::get_id();
+  screen.SetCallBackGlInit([&] {
+    otherThread = std::this_thread::get_id() != caller;
+    ++inits;
+    gate.Wait();
+  });
+  screen.SetCallBackGlDraw([&] { ++draws; });
+  screen.GlStart(false);
+  ASSERT_TRUE(WaitUntil([&] { return inits.load() == 1; }));
+  EXPECT_FALSE(screen.IsReady());
+  EXPECT_TRUE(otherThread.load());
+  gate.Open();
+  ASSERT_TRUE(WaitUntil([&] { return screen.IsReady() && draws.load() >= 3; }));
+  EXPECT_EQ(inits.load(), 1);
+  screen.GlClose();
+}
+
+TEST(RenderThread, InitInstalledAfterStartNeverRunsAndInputStaysIgnored) {
+  gxGL screen;
+  EventLog log;
+  RecordingWidget w(&screen, "w", &log, {0, 0}, {100, 100});
+  std::atomic<int> inits{0}, draws{0};
+  screen.SetCallBackGlDraw([&] { ++draws; });
+  screen.GlResize(100, 100);
+  screen.GlStart(false);
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() >= 1; }));
+  screen.SetCallBackGlInit([&] { ++inits; });
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() >= 5; }));
+  screen.KeyEventFuncs(KeyEvent_LButtonDown, DPoint(10, 10), 0);
+  EXPECT_EQ(inits.load(), 0);
+  EXPECT_FALSE(screen.IsReady());
+  EXPECT_TRUE(log.lines.empty());
+  screen.GlClose();
+}
+
+TEST(RenderThread, CloseDuringSlowInitEndsAfterAtMostOneFrame) {
+  gxGL screen;
+  Gate gate;
+  std::atomic<int> draws{0};
+  std::atomic<bool> inInit{false};
+  screen.SetCallBackGlInit([&] {
+    inInit = true;
+    gate.Wait();
+  });
+  screen.SetCallBackGlDraw([&] { ++draws; });
+  screen.GlStart(false);
+  ASSERT_TRUE(WaitUntil([&] { return inInit.load(); }));
+  std::thread closer([&] { screen.GlClose(); });
+  ASSERT_TRUE(WaitUntil([&] { return !screen.IsRunning(); }));
+  gate.Open();
+  closer.join();
+  EXPECT_LE(draws.load(), 1);
+}
+
+TEST(RenderThread, ThrowingHooksAreCaughtAndLeaveTheLockFree) {
+  gxGL screen;
+  std::atomic<int> draws{0};
+  screen.SetCallBackGlInit([] { throw std::runtime_error("init failed"); });
+  screen.SetCallBackGlUpdate([] { throw 42; });
+  screen.SetCallBackGlDraw([&] {
+    ++draws;
+    throw std::logic_error("draw failed");
+  });
+  screen.GlStart(false);
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() >= 3; }));
+  EXPECT_FALSE(screen.IsReady());  // an init hook that throws leaves the screen not ready
+  EXPECT_TRUE(WaitUntil([&] {
+    if (!screen.UiLock().try_lock()) return false;
+    screen.UiLock().unlock();
+    return true;
+  }));
+  screen.GlClose();
+}
+
+TEST(RenderThread, StartTwiceAndCloseFromAHook) {
+  gxGL screen;
+  std::atomic<int> draws{0};
+  std::atomic<bool> closeFromHook{false};
+  screen.SetCallBackGlDraw([&] {
+    ++draws;
+    if (closeFromHook.exchange(false)) screen.GlClose();  // refused: only ends the loop
+  });
+  screen.GlStart(false);
+  screen.GlStart(false);  // ignored while the thread runs
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() >= 2; }));
+  closeFromHook = true;
+  ASSERT_TRUE(WaitUntil([&] { return !screen.IsRunning(); }));
+  // The loop has stopped; a new start joins the old thread and runs again.
+  screen.GlStart(false);
+  const int before = draws.load();
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() >= before + 2; }));
+  // Destruction closes and joins the running thread.
+}
+
+TEST(RenderThread, CustomUpdateDrawsOnRequestAndAfterADelay) {
+  gxGL screen;
+  std::atomic<int> draws{0};
+  screen.SetCallBackGlDraw([&] { ++draws; });
+  screen.Update(0);  // outside custom-update mode: nothing
+  screen.SetCustomUpdate(true);
+  screen.GlStart(false);
+  std::this_thread::sleep_for(milliseconds(60));  // the absence of frames can only be sampled
+  EXPECT_EQ(draws.load(), 0);
+  screen.Update(0);
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() == 1; }));
+  screen.Update(-5);
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() == 2; }));
+  const auto asked = std::chrono::steady_clock::now();
+  screen.Update(120);
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() == 3; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, milliseconds(120));
+  // A pending delayed update does not outlive a close.
+  screen.Update(10000);
+  screen.GlClose();
+  EXPECT_FALSE(screen.IsRunning());
+}
+
+TEST(RenderThread, DeleteJoinsAndNoHookRunsAfterwards) {
+  std::atomic<int> hooks{0};
+  std::function<void()> count = [&] { ++hooks; };
+  gxGL* gl = gxGL_NewInstance();
+  gxGL_SetCallBack_GlInit(gl, &count);
+  gxGL_SetCallBack_GlUpdate(gl, &count);
+  gxGL_SetCallBack_GlDraw(gl, &count);
+  gxGL_Start(gl, false);
+  ASSERT_TRUE(WaitUntil([&] { return hooks.load() >= 5; }));
+
+  // Refused on the render thread: the handle stays and the device is kept.
+  std::atomic<bool> tried{false};
+  gxGL* handle = gl;
+  std::function<void()> deleteFromHook = [&] {
+    if (!tried.exchange(true)) gxGL_Delete(&handle);
+  };
+  gxGL_SetCallBack_GlDraw(gl, &deleteFromHook);
+  ASSERT_TRUE(WaitUntil([&] { return tried.load(); }));
+  EXPECT_EQ(handle, gl);
+  EXPECT_EQ(GetDeviceIndexUi(gl), 0);
+
+  gxGL_Delete(&handle);
+  EXPECT_EQ(handle, nullptr);
+  const int after = hooks.load();
+  std::this_thread::sleep_for(milliseconds(50));
+  EXPECT_EQ(hooks.load(), after);
+  EXPECT_TRUE(vec_gl_device.empty());
+}
+
+// Input and resizes from two threads while frames draw the tree; meant for the thread sanitizer.
+TEST(RenderThread, InputAndResizesFromTwoThreadsWhileFramesRun) {
+  gxGL screen;
+  EventLog log;
+  RecordingWidget win(&screen, "win", &log, {10, 10}, {200, 200});
+  RecordingWidget btn(&win, "btn", &log, {10, 10}, {50, 50});
+  btn.accept_chars = -1;
+  std::atomic<int> draws{0};
+  int seenWidth = 0;
+  screen.SetCallBackGlDraw([&] {
+    seenWidth = screen.GetGlWindowWidth();
+    for (Widget* c : screen.children) seenWidth += c->size.x;
+    ++draws;
+  });
+  ASSERT_TRUE(StartHeadless(screen, 400, 300));
+  std::thread input([&] {
+    for (int i = 0; i < 2000; ++i) {
+      screen.KeyEventFuncs(KeyEvent_MouseMove, DPoint(20 + i % 40, 30), 0);
+      screen.KeyEventFuncs(i % 2 ? KeyEvent_LButtonUp : KeyEvent_LButtonDown, DPoint(), 0);
+      screen.KeyEventFuncs(KeyEvent_KeyDown, DPoint(), 65);
+    }
+  });
+  std::thread resize([&] {
+    for (int i = 0; i < 2000; ++i) {
+      screen.GlResize(300 + i % 100, 200 + i % 50);
+      screen.SetAutoScale(400, 300, i % 3 ? AutoScale_Stretch : AutoScale_None);
+      std::lock_guard<std::recursive_mutex> lock(screen.UiLock());
+      win.size.x = 150 + i % 50;
+    }
+  });
+  input.join();
+  resize.join();
+  const int before = draws.load();
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() > before; }));
+  screen.GlClose();
+  EXPECT_FALSE(btn.chars.empty());
+  EXPECT_GT(seenWidth, 0);
+}
+
+}  // namespace
