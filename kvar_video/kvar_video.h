@@ -1,0 +1,56 @@
+// Exported functions of kvar_video. Each bridge export passes its arguments to the recorder SDK
+// it is named after and returns the SDK's result (0 for success) unchanged; the library's own
+// refusals use the KV_ERR_* values below, which no SDK returns.
+#pragma once
+
+#include <stdint.h>
+
+#include "VideoNetClient.h"
+#include "ZWP2PVNClient.h"
+#include "kv_export.h"
+
+// A registration while no viewer exists (kvVideoGLCreate has not run).
+#define KV_ERR_NO_VIEWER -100
+// A live registration when every channel slot has been handed out, or a playback slot outside
+// 0 to 1999.
+#define KV_ERR_NO_SLOT -101
+// A null pointer where the library must write or read.
+#define KV_ERR_ARGUMENT -102
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Gives the process a console; non-zero when one was created, 0 when the process has one already.
+KV_API int kvLogShow(void);
+
+KV_API int kvVideoNetClient_Start(void);
+KV_API int kvVideoNetClient_Stop(void);
+KV_API int kvVideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser);
+// On success records the stream's device channel and quality under its key.
+KV_API int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser, const StreamConnectInfo* info);
+// Gives the stream the next channel slot, shows it in view and registers the frame callback.
+KV_API int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view);
+KV_API int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command);
+// Registers a playback stream's frame callback; its frames are decoded into slot.
+KV_API int kvVideoNetClient_HistoryStreamCB(int64_t hStream, int huser, int slot);
+KV_API int kvVideoNetClient_DeviceProbeStopV2(void);
+
+KV_API int kvZWP2PVNClient_Start(void);
+KV_API int kvZWP2PVNClient_Stop(void);
+KV_API int kvZWP2PVNClient_SetAttribute(int huser, const char* attribute);
+KV_API int kvZWP2PVNClient_UserLogin(const ZWP2PLoginInfo* info, int* huser);
+KV_API int kvZWP2PVNClient_TransferCGICommand(int huser, const char* command, int length,
+                                              const char** reply, int* reply_length);
+KV_API int kvZWP2PVNClient_GetDeviceVideoQulityBlock(int huser, int channel,
+                                                     ZWP2PVideoQualityBlock* block);
+KV_API int kvZWP2PVNClient_SetDeviceVideoQulityBlock(int huser, int channel,
+                                                     const ZWP2PVideoQualityBlock* block);
+KV_API int kvZWP2PVNClient_RealStreamConnect(int64_t* hStream, int huser, const P2PConnectInfo* info);
+KV_API int kvZWP2PVNClient_StreamMediaCB(int64_t hStream, int huser, int view);
+KV_API int kvZWP2PVNClient_StreamMediaControl(int64_t hStream, int command);
+KV_API int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,39 @@
+// Where the decoder delivers its pictures. The library's sink stores them into the viewer's
+// channel slots; benchmarks and tests put their own in its place.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// Tells a store whether its channel was closed after the picture's packet was queued. A sink
+// checks it under the lock that guards what it stores, so a close that has returned is never
+// followed by a stale picture.
+class StoreGuard {
+ public:
+  StoreGuard(const std::atomic<uint32_t>& generation, uint32_t expected)
+      : generation_(generation), expected_(expected) {}
+  bool Current() const { return generation_.load(std::memory_order_acquire) == expected_; }
+
+ private:
+  const std::atomic<uint32_t>& generation_;
+  const uint32_t expected_;
+};
+
+// Source types a stored picture carries: the SDK whose stream delivered it.
+enum SlotSource : int {
+  SlotSource_None = 0,
+  SlotSource_VideoNetClient = 1,
+  SlotSource_P2P = 2,
+};
+
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  // A picture of rows x cols 24-bit BGR pixels, rows top down, no padding (bgr.size() is
+  // rows * cols * 3). The sink may swap bgr with a buffer of its own, which the decoder then
+  // reuses for the next picture of the channel. Runs on a decoder worker, several at once for
+  // different channels, never two at once for one channel.
+  virtual void StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& bgr,
+                          int sourceType, const StoreGuard& guard) = 0;
+};

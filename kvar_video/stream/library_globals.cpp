@@ -1,0 +1,56 @@
+// Definitions of the library's globals. They live in this one file so that their order of
+// construction, and the reverse order of destruction, is fixed.
+#include "library_globals.h"
+
+#include <chrono>
+#include <thread>
+
+#include "viewer_frame_sink.h"
+
+namespace {
+
+// Plain atomics: constant-initialised, never destroyed, so they hold even while the other
+// globals are torn down.
+std::atomic<bool> g_closing{false};
+std::atomic<int> g_callbacks_in_flight{0};
+
+int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+RenderMainHolder g_render_main;
+ViewerFrameSink g_viewer_frame_sink(g_render_main);
+MultiChannelDecoder g_decoder(g_viewer_frame_sink);
+StreamRegistry g_stream_registry;
+std::mutex probe_mutex;
+std::vector<DeviceProbeRecord> probe_results;
+std::unordered_set<std::string> probe_keys;
+std::atomic<int64_t> last_update_ns{SteadyNowNs()};
+ZWP2PStartParams zwp_start_params{};
+
+namespace {
+
+// Built last, so destroyed first at unload: shuts the frame callbacks out, waits for those in
+// progress, then stops the decoder while the registry, the viewer and the rest still stand.
+struct LibraryShutdown {
+  ~LibraryShutdown() {
+    g_closing.store(true);
+    while (g_callbacks_in_flight.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_decoder.Stop();
+  }
+} g_library_shutdown;
+
+}  // namespace
+
+CallbackScope::CallbackScope() {
+  g_callbacks_in_flight.fetch_add(1);
+  admitted_ = !g_closing.load();
+}
+
+CallbackScope::~CallbackScope() { g_callbacks_in_flight.fetch_sub(1); }
+
+bool LibraryClosing() { return g_closing.load(); }

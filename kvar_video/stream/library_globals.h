@@ -1,0 +1,43 @@
+// The library's shared state, built when the library loads (in the order of the definitions in
+// library_globals.cpp) and destroyed in reverse order when it unloads. Before anything else is
+// destroyed, the frame callbacks are shut out and the decoder's workers are stopped and joined.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "VideoNetClient.h"
+#include "ZWP2PVNClient.h"
+#include "multi_channel_decoder.h"
+#include "render_main_holder.h"
+#include "stream_registry.h"
+
+extern RenderMainHolder g_render_main;
+extern MultiChannelDecoder g_decoder;
+extern StreamRegistry g_stream_registry;
+extern std::mutex probe_mutex;
+extern std::vector<DeviceProbeRecord> probe_results;
+extern std::unordered_set<std::string> probe_keys;
+extern std::atomic<int64_t> last_update_ns;
+extern ZWP2PStartParams zwp_start_params;
+
+// Brackets the work of an SDK callback. It is refused (admitted() false) once the library has
+// begun to unload; unloading waits for the callbacks already admitted.
+class CallbackScope {
+ public:
+  CallbackScope();
+  ~CallbackScope();
+  CallbackScope(const CallbackScope&) = delete;
+  CallbackScope& operator=(const CallbackScope&) = delete;
+  bool admitted() const { return admitted_; }
+
+ private:
+  bool admitted_;
+};
+
+// True once unloading has begun: exports then leave the decoder alone.
+bool LibraryClosing();

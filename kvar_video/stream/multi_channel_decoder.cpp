@@ -1,0 +1,244 @@
+#include "multi_channel_decoder.h"
+
+#include <memory>
+#include <utility>
+
+#include "channel_decoder.h"
+#include "kv_log.h"
+#include "log_file.h"
+#include "rate_limited_log.h"
+
+namespace {
+
+RateLimiter g_push_error_lines;
+RateLimiter g_overflow_lines;
+
+}  // namespace
+
+struct MultiChannelDecoder::Channel {
+  explicit Channel(int i) : index(i) {}
+
+  const int index;
+  std::mutex mutex;              // guards the fields up to generation
+  std::deque<FramePacket> queue;
+  size_t bytes = 0;
+  bool scheduled = false;        // in the ready list or held by a worker
+  bool awaitingKey = false;      // packets are dropped until the next key frame
+  std::atomic<uint32_t> generation{0};  // raised by every close
+  std::unique_ptr<ChannelDecoder> decoder;  // the holding worker's alone
+};
+
+MultiChannelDecoder::MultiChannelDecoder(FrameSink& sink) : sink_(sink) {
+  for (auto& c : channels_) c.store(nullptr, std::memory_order_relaxed);
+  WriteLogFile(kDecodeLogFile, "MultiChannelDecoder");
+}
+
+MultiChannelDecoder::~MultiChannelDecoder() {
+  Stop();
+  for (auto& c : channels_) delete c.exchange(nullptr);
+}
+
+MultiChannelDecoder::Channel* MultiChannelDecoder::FindChannel(int channel) const {
+  if (static_cast<unsigned>(channel) >= static_cast<unsigned>(kChannelCount)) return nullptr;
+  return channels_[channel].load(std::memory_order_acquire);
+}
+
+MultiChannelDecoder::Channel* MultiChannelDecoder::GetChannel(int channel) {
+  Channel* c = FindChannel(channel);
+  if (c || static_cast<unsigned>(channel) >= static_cast<unsigned>(kChannelCount)) return c;
+  // Channels are made on their first frame: most of the 2000 never see one.
+  auto made = std::make_unique<Channel>(channel);
+  Channel* expected = nullptr;
+  if (channels_[channel].compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {
+    return made.release();
+  }
+  return expected;
+}
+
+void MultiChannelDecoder::pushFrame(int channel, const VideoNetFrameInfo& frame) {
+  if (static_cast<unsigned>(channel) >= static_cast<unsigned>(kChannelCount) || stopped_) return;
+  if (!frame.data || frame.length == 0 || frame.length > kMaxPayloadBytes) {
+    if (g_push_error_lines.Allow()) LogPrintRaw("pushFrame_p2p error");
+    return;
+  }
+  Push(channel, FramePacket::FromVideoNet(frame));
+}
+
+void MultiChannelDecoder::pushFrame_p2p(int channel, const P2PFrameInfo& frame) {
+  if (static_cast<unsigned>(channel) >= static_cast<unsigned>(kChannelCount) || stopped_) return;
+  if (!frame.data || frame.length == 0 || frame.length > kMaxPayloadBytes) {
+    if (g_push_error_lines.Allow()) LogPrintRaw("pushFrame_p2p error");
+    return;
+  }
+  Push(channel, FramePacket::FromP2P(frame));
+}
+
+void MultiChannelDecoder::DropQueued(Channel& c) {
+  queuedBytes_.fetch_sub(c.bytes, std::memory_order_relaxed);
+  c.queue.clear();
+  c.bytes = 0;
+}
+
+void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
+  if (!packet.packet) return;  // out of memory: nothing to queue
+  Channel* c = GetChannel(channel);
+  if (!c) return;
+  const size_t size = packet.size();
+  bool schedule = false;
+  bool overflow = false;
+  int64_t dropped = 0;
+  {
+    std::lock_guard<std::mutex> lock(c->mutex);
+    bool accept = true;
+    if (c->awaitingKey) {
+      accept = packet.key;
+      if (accept) c->awaitingKey = false;
+      else dropped = 1;
+    }
+    if (accept && (c->queue.size() >= kMaxQueuedPackets || c->bytes + size > kMaxQueuedBytes)) {
+      // Decoding has fallen behind this stream: its queue only holds the past. Drop it, and
+      // the frames after it up to a key frame, from which the stream decodes again.
+      overflow = true;
+      dropped = static_cast<int64_t>(c->queue.size());
+      DropQueued(*c);
+      if (!packet.key) {
+        accept = false;
+        c->awaitingKey = true;
+        ++dropped;
+      }
+    }
+    if (accept) {
+      packet.generation = c->generation.load(std::memory_order_relaxed);
+      c->bytes += size;
+      c->queue.push_back(std::move(packet));
+      const size_t total = queuedBytes_.fetch_add(size, std::memory_order_relaxed) + size;
+      size_t peak = peakQueuedBytes_.load(std::memory_order_relaxed);
+      while (total > peak &&
+             !peakQueuedBytes_.compare_exchange_weak(peak, total, std::memory_order_relaxed)) {
+      }
+      if (!c->scheduled) {
+        c->scheduled = true;
+        schedule = true;
+      }
+    }
+  }
+  if (dropped) droppedPackets_.fetch_add(dropped, std::memory_order_relaxed);
+  if (overflow && g_overflow_lines.Allow()) {
+    LogPrint("MultiChannelDecoder queue full : channel %d, %d packets dropped up to the next key frame",
+             channel, static_cast<int>(dropped));
+  }
+  if (schedule) Schedule(c);
+}
+
+void MultiChannelDecoder::Schedule(Channel* channel) {
+  {
+    std::lock_guard<std::mutex> lock(scheduleMutex_);
+    ready_.push_back(channel);
+  }
+  workCondition_.notify_one();
+}
+
+void MultiChannelDecoder::StartDecoder() {
+  if (stopped_) return;
+  running = true;
+  LogPrintOk("MultiChannelDecoder::StartDecoder()");
+  WriteLogFile(kDecodeLogFile, "MultiChannelDecoder::StartDecoder()");
+  std::lock_guard<std::mutex> lock(lifeMutex_);
+  if (stopped_ || !workers.empty()) return;
+  for (int i = 0; i < kWorkerCount; ++i) workers.emplace_back([this] { workerLoop(); });
+}
+
+void MultiChannelDecoder::Stop() {
+  std::lock_guard<std::mutex> lock(lifeMutex_);
+  if (stopped_.exchange(true)) return;
+  running = false;
+  {
+    std::lock_guard<std::mutex> schedule(scheduleMutex_);
+    stopping_ = true;
+  }
+  workCondition_.notify_all();
+  for (auto& worker : workers) worker.join();
+  workers.clear();
+  {
+    std::lock_guard<std::mutex> schedule(scheduleMutex_);
+    ready_.clear();
+  }
+  for (auto& slot : channels_) {
+    Channel* c = slot.load(std::memory_order_acquire);
+    if (!c) continue;
+    std::lock_guard<std::mutex> channelLock(c->mutex);
+    DropQueued(*c);
+    c->decoder.reset();
+  }
+}
+
+void MultiChannelDecoder::workerLoop() {
+  LogTrace("workerLoop");
+  for (;;) {
+    Channel* c = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(scheduleMutex_);
+      workCondition_.wait(lock, [this] { return stopping_ || !ready_.empty(); });
+      if (stopping_) return;
+      c = ready_.front();
+      ready_.pop_front();
+    }
+    DecodeOne(c);
+  }
+}
+
+void MultiChannelDecoder::DecodeOne(Channel* c) {
+  {
+    FramePacket packet;
+    {
+      std::lock_guard<std::mutex> lock(c->mutex);
+      if (c->queue.empty()) {  // emptied by a close since it was scheduled
+        c->scheduled = false;
+        return;
+      }
+      packet = std::move(c->queue.front());
+      c->queue.pop_front();
+      c->bytes -= packet.size();
+      queuedBytes_.fetch_sub(packet.size(), std::memory_order_relaxed);
+    }
+    if (!c->decoder) c->decoder = std::make_unique<ChannelDecoder>(c->index);
+    c->decoder->Decode(packet, sink_, c->generation);
+  }
+  bool again = false;
+  {
+    std::lock_guard<std::mutex> lock(c->mutex);
+    again = !c->queue.empty();
+    if (!again) c->scheduled = false;
+  }
+  if (again) {
+    // To the back of the line: every other ready channel gets its turn first. This worker
+    // takes the next turn itself, so nobody needs waking.
+    std::lock_guard<std::mutex> lock(scheduleMutex_);
+    ready_.push_back(c);
+  }
+}
+
+void MultiChannelDecoder::CloseChannel(int channel) {
+  Channel* c = FindChannel(channel);
+  if (!c) return;
+  std::lock_guard<std::mutex> lock(c->mutex);
+  DropQueued(*c);
+  c->generation.fetch_add(1, std::memory_order_release);
+  // The decoder restarts for whatever comes next, so it needs a key frame.
+  c->awaitingKey = true;
+}
+
+size_t MultiChannelDecoder::QueuedPackets(int channel) const {
+  Channel* c = FindChannel(channel);
+  if (!c) return 0;
+  std::lock_guard<std::mutex> lock(c->mutex);
+  return c->queue.size();
+}
+
+MultiChannelDecoder::Stats MultiChannelDecoder::GetStats() const {
+  Stats s;
+  s.queuedBytes = queuedBytes_.load(std::memory_order_relaxed);
+  s.peakQueuedBytes = peakQueuedBytes_.load(std::memory_order_relaxed);
+  s.droppedPackets = droppedPackets_.load(std::memory_order_relaxed);
+  return s;
+}

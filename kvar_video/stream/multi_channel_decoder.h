@@ -1,0 +1,89 @@
+// Decodes the frames of up to 2000 channels on eight worker threads. A push copies the frame
+// into its channel's bounded queue and returns. Ready channels are served round robin, one
+// packet per turn; a channel is held by one worker at a time, so its packets decode in arrival
+// order on contexts no other thread touches, and no lock is held while decoding.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "VideoNetClient.h"
+#include "ZWP2PVNClient.h"
+#include "frame_packet.h"
+#include "frame_sink.h"
+
+class ChannelDecoder;
+
+class MultiChannelDecoder {
+ public:
+  static constexpr int kChannelCount = 2000;
+  static constexpr int kWorkerCount = 8;
+  // A frame larger than this is refused: no recorder stream comes near it.
+  static constexpr size_t kMaxPayloadBytes = 4u << 20;
+  // About two seconds of a 1080p stream at 25 to 50 frames a second.
+  static constexpr size_t kMaxQueuedPackets = 100;
+  static constexpr size_t kMaxQueuedBytes = 6u << 20;
+
+  struct Stats {
+    size_t queuedBytes = 0;      // payload bytes queued now, over all channels
+    size_t peakQueuedBytes = 0;  // the most that was ever queued at once
+    int64_t droppedPackets = 0;  // dropped on overflow, up to a key frame
+  };
+
+  // Building it appends "MultiChannelDecoder" to the decoder log.
+  explicit MultiChannelDecoder(FrameSink& sink);
+  ~MultiChannelDecoder();
+  MultiChannelDecoder(const MultiChannelDecoder&) = delete;
+  MultiChannelDecoder& operator=(const MultiChannelDecoder&) = delete;
+
+  void pushFrame(int channel, const VideoNetFrameInfo& frame);
+  void pushFrame_p2p(int channel, const P2PFrameInfo& frame);
+
+  // Starts the eight workers at the first call; later calls only log. Frames queued before it
+  // wait in their queues.
+  void StartDecoder();
+  // Stops the workers (they finish the packet in hand), joins them and frees every channel's
+  // queue and contexts. Pushes and starts after it do nothing.
+  void Stop();
+
+  // Drops the channel's queued packets and ignores every picture of a packet queued before this
+  // call, so a closed view cannot come back with a stale picture.
+  void CloseChannel(int channel);
+
+  size_t QueuedPackets(int channel) const;
+  Stats GetStats() const;
+
+ private:
+  struct Channel;
+
+  Channel* GetChannel(int channel);
+  Channel* FindChannel(int channel) const;
+  void Push(int channel, FramePacket&& packet);
+  void Schedule(Channel* channel);
+  void workerLoop();
+  void DecodeOne(Channel* channel);
+  void DropQueued(Channel& channel);
+
+  FrameSink& sink_;
+  std::atomic<Channel*> channels_[kChannelCount];
+
+  std::mutex scheduleMutex_;
+  std::condition_variable workCondition_;
+  std::deque<Channel*> ready_;  // channels with packets that no worker holds, oldest first
+  bool stopping_ = false;
+
+  std::mutex lifeMutex_;  // start and stop
+  std::atomic<bool> running{false};
+  std::atomic<bool> stopped_{false};
+  std::vector<std::thread> workers;
+
+  std::atomic<size_t> queuedBytes_{0};
+  std::atomic<size_t> peakQueuedBytes_{0};
+  std::atomic<int64_t> droppedPackets_{0};
+};

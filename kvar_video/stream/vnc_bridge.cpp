@@ -1,0 +1,144 @@
+// The VideoNetClient family of exports and its frame callbacks.
+#include <cstdint>
+#include <string>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "bridge_lines.h"
+#include "kv_log.h"
+#include "kvar_video.h"
+#include "library_globals.h"
+#include "log_file.h"
+#include "render_main.h"
+
+namespace {
+
+// A 19-byte frame of this SDK is a control packet, not video.
+constexpr uint32_t kControlPacketLength = 19;
+
+int VncQuality(int streamType) {
+  if (streamType == VNC_STREAM_LOW) return StreamQuality_Low;
+  if (streamType == VNC_STREAM_HIGH) return StreamQuality_High;
+  return StreamQuality_Unknown;
+}
+
+int UserDataInt(void* user) {
+  return static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(user)));
+}
+
+int streamMediaCallback(int64_t hStream, const VideoNetFrameInfo* frame, void* user) {
+  CallbackScope scope;
+  if (!scope.admitted() || !frame) return 0;
+  const int slot =
+      g_stream_registry.FindSlot({StreamFamily::VideoNetClient, hStream, UserDataInt(user)});
+  if (slot < 0 || frame->length == kControlPacketLength) return 0;
+  g_decoder.pushFrame(slot, *frame);
+  return 0;
+}
+
+int historyStreamCallback(int64_t, const VideoNetFrameInfo* frame, void* user) {
+  CallbackScope scope;
+  if (!scope.admitted() || !frame || frame->length == kControlPacketLength) return 0;
+  g_decoder.pushFrame(UserDataInt(user), *frame);
+  return 0;
+}
+
+}  // namespace
+
+int kvVideoNetClient_Start(void) {
+  av_log_set_level(AV_LOG_QUIET);
+  const int result = VideoNetClient_Start();
+  PrintResultLine("VideoNetClient_Start", result);
+  WriteLogFile(kExportLogFile, "kvVideoNetClient_Start");
+  g_decoder.StartDecoder();
+  return result;
+}
+
+int kvVideoNetClient_Stop(void) {
+  const int result = VideoNetClient_Stop();
+  PrintResultLine("VideoNetClient_Stop", result);
+  return result;
+}
+
+int kvVideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser) {
+  if (!info || !huser) {
+    PrintResultLine("VideoNetClient_UserLogin", KV_ERR_ARGUMENT);
+    return KV_ERR_ARGUMENT;
+  }
+  const int result = VideoNetClient_UserLogin(info, huser);
+  PrintResultLine("VideoNetClient_UserLogin", result);
+  return result;
+}
+
+int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser, const StreamConnectInfo* info) {
+  if (!hStream || !info) {
+    PrintResultLine("VideoNetClient_RealStreamConnect", KV_ERR_ARGUMENT);
+    return KV_ERR_ARGUMENT;
+  }
+  WriteLogFile(kExportLogFile, "kvVideoNetClient_RealStreamConnect st");
+  const int result = VideoNetClient_RealStreamConnect(hStream, huser, info);
+  WriteLogFile(kExportLogFile, "kvVideoNetClient_RealStreamConnect ed");
+  PrintResultLine("VideoNetClient_RealStreamConnect", result);
+  if (result != 0) return result;
+
+  const StreamIdentity id{StreamFamily::VideoNetClient, *hStream, huser};
+  const int key = HashKey(id);
+  g_stream_registry.RecordConnect(id, info->channel, VncQuality(info->stream_type));
+  LogTrace("Connect hash_key : %d, channel  : %d,", key, info->channel);
+  WriteLogFile(kExportLogFile,
+               "key : " + std::to_string(key) + ", channel : " + U32Text(info->channel));
+  return 0;
+}
+
+int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (!viewer) return KV_ERR_NO_VIEWER;
+  const StreamIdentity id{StreamFamily::VideoNetClient, hStream, huser};
+  SlotRegistration reg;
+  if (!g_stream_registry.RegisterLive(id, view, *viewer, &reg)) return KV_ERR_NO_SLOT;
+
+  const int key = HashKey(id);
+  WriteLogFile(kExportLogFile, "kvVideoNetClient_StreamMediaCB  huser : " + U32Text(huser) +
+                                   ", hstream : " + std::to_string(HandleLow32(hStream)));
+  LogPrintOk("m_video_map key : %d, index : %d", reg.slot, view);
+  LogTrace("CB hStream : %d, userdata : %d", HandleLow32(hStream), huser);
+  LogTrace("CB hash_key : %d, channel  : %d", key, reg.deviceChannel);
+  LogTrace("decoder_idx_ip  : %d,", reg.slot);
+  LogTrace("view_channel  : %d,", reg.deviceChannel);
+
+  const int result = VideoNetClient_StreamMediaCB(
+      hStream, streamMediaCallback,
+      reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(huser))));
+  PrintStdResultLine("VideoNetClient_StreamMediaCB", result);
+  return result;
+}
+
+int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command) {
+  const int result = VideoNetClient_StreamMediaControl(hStream, command);
+  PrintResultLine("VideoNetClient_StreamMediaControl", result);
+  return result;
+}
+
+int kvVideoNetClient_HistoryStreamCB(int64_t hStream, int huser, int slot) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (!viewer) return KV_ERR_NO_VIEWER;
+  if (static_cast<unsigned>(slot) >= static_cast<unsigned>(RenderMain::kChannelSlotCount)) {
+    return KV_ERR_NO_SLOT;
+  }
+  SlotRegistration reg;
+  g_stream_registry.RegisterPlayback({StreamFamily::VideoNetClient, hStream, huser}, slot, *viewer,
+                                     &reg);
+  const int result = VideoNetClient_HistoryStreamCB(
+      hStream, historyStreamCallback,
+      reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(slot))));
+  PrintStdResultLine("VideoNetClient_HistoryStreamCB", result);
+  return result;
+}
+
+int kvVideoNetClient_DeviceProbeStopV2(void) {
+  const int result = VideoNetClient_DeviceProbeStopV2();
+  PrintResultLine("VideoNetClient_DeviceProbeStopV2", result);
+  return result;
+}

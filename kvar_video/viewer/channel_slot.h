@@ -1,0 +1,46 @@
+// The hand-off record of one stream: the registration writes the stream's identity, the decoder
+// stores each picture, the wall uploads the latest one, the close commands reset it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include <opencv2/core/mat.hpp>
+
+#include "frame_sink.h"
+
+enum StreamQuality : int {
+  StreamQuality_Unknown = 0,
+  StreamQuality_Low = 1,
+  StreamQuality_High = 2,
+};
+
+class ChannelSlot {
+ public:
+  ChannelSlot() = default;
+  ChannelSlot(const ChannelSlot&) = delete;
+  ChannelSlot& operator=(const ChannelSlot&) = delete;
+
+  // Guards pixels and frameMat: while it is free, pixels holds frameMat.rows x frameMat.cols x 3
+  // bytes.
+  std::mutex frameMutex;
+  std::atomic<int> sourceType{SlotSource_None};
+  std::atomic<int> quality{StreamQuality_Unknown};
+  std::atomic<bool> hasVideo{false};
+  // The stream's identity, written by its registration before the SDK delivers frames. The
+  // full 64-bit handle is kept for the SDK calls that stop and disconnect the stream.
+  std::atomic<int64_t> hStream{0};
+  std::atomic<int> huser{0};
+  std::atomic<int> view_channel{0};
+  std::vector<uint8_t> pixels;  // 24-bit BGR, rows top down, no padding
+  cv::Mat frameMat;             // geometry of pixels: rows = height, cols = width
+  std::atomic<bool> newFrame{false};
+
+  // Takes a decoded picture of rows x cols (bgr holds rows * cols * 3 bytes) by swapping
+  // buffers, so the decoder gets the slot's previous buffer back for its next picture. Nothing
+  // is stored when the guard says the channel was closed after the picture's packet was queued.
+  bool StoreFrame(int rows, int cols, std::vector<uint8_t>& bgr, int source,
+                  const StoreGuard& guard);
+};

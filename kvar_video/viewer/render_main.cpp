@@ -1,0 +1,5 @@
+#include "render_main.h"
+
+RenderMain::RenderMain() = default;
+
+RenderMain::~RenderMain() { Delete_GL(); }

@@ -1,0 +1,12 @@
+#include "view_channel_map.h"
+
+void ViewChannelMap::Set(int view, int channel) {
+  std::lock_guard<std::mutex> lock(mutex);
+  map[view] = channel;
+}
+
+int ViewChannelMap::Find(int view) const {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto it = map.find(view);
+  return it == map.end() ? -1 : it->second;
+}

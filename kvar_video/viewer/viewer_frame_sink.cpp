@@ -1,0 +1,14 @@
+#include "viewer_frame_sink.h"
+
+#include "render_main.h"
+#include "render_main_holder.h"
+
+void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& bgr,
+                                 int sourceType, const StoreGuard& guard) {
+  if (static_cast<unsigned>(channel) >= static_cast<unsigned>(RenderMain::kChannelSlotCount)) {
+    return;
+  }
+  const std::shared_ptr<RenderMain> viewer = holder_.Get();
+  if (!viewer) return;
+  viewer->channelSlots[channel].StoreFrame(rows, cols, bgr, sourceType, guard);
+}
