@@ -297,8 +297,10 @@ bool Prepare(Request& r, LPCSTR extra_headers, DWORD extra_length, DWORD& error)
 
   // The URL is put together from its parts, so no part can change another.
   const std::string port = std::to_string(r.connection.port);
+  std::string host = r.connection.server;
+  if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
   if (curl_url_set(r.url, CURLUPART_SCHEME, "http", 0) != CURLUE_OK ||
-      curl_url_set(r.url, CURLUPART_HOST, r.connection.server.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(r.url, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
       curl_url_set(r.url, CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK ||
       curl_url_set(r.url, CURLUPART_PATH, r.path.c_str(), 0) != CURLUE_OK ||
       (!r.query.empty() &&
