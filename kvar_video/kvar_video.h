@@ -35,6 +35,14 @@ KV_API int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command);
 // Registers a playback stream's frame callback; its frames are decoded into slot.
 KV_API int kvVideoNetClient_HistoryStreamCB(int64_t hStream, int huser, int slot);
 KV_API int kvVideoNetClient_DeviceProbeStopV2(void);
+// Searches the network for recorders for `seconds` seconds (blocking). *count receives the number
+// of devices; when there are any, *list receives the library's array of their first reports,
+// valid until the next probe begins.
+KV_API int kvVideoNetClient_DeviceProbeStartV2(int seconds, int* count, DeviceProbeRecord** list);
+// The "RecordInfo" text of the recorder's monthly recording index (HTTP GET on port 80 with Basic
+// authentication), or "" when the request fails. Valid until this thread's next call.
+KV_API const char* kvVideoNetClient_GetHistoryLogQuery(const char* address, const char* user,
+                                                       const char* password, int year, int month);
 
 KV_API int kvZWP2PVNClient_Start(void);
 KV_API int kvZWP2PVNClient_Stop(void);
@@ -50,6 +58,8 @@ KV_API int kvZWP2PVNClient_RealStreamConnect(int64_t* hStream, int huser, const 
 KV_API int kvZWP2PVNClient_StreamMediaCB(int64_t hStream, int huser, int view);
 KV_API int kvZWP2PVNClient_StreamMediaControl(int64_t hStream, int command);
 KV_API int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot);
+// The device's number of video inputs from its CGI DeviceInfo reply, or -1.
+KV_API int kvZWP2PVNClient_GetVideoChannel(int huser);
 
 #ifdef __cplusplus
 }

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "ZWP2PVNClient.h"
-#include "kv_export.h"
 #include "kv_log.h"
+#include "kvar_video.h"
 #include "tag_text.h"
 
 namespace {
@@ -51,7 +50,7 @@ int VideoChannelsFromReply(const char* reply, int reply_length) {
   return LeadingInt(value);
 }
 
-extern "C" KV_API int kvZWP2PVNClient_GetVideoChannel(int huser) {
+int kvZWP2PVNClient_GetVideoChannel(int huser) {
   static const char kCommand[] = "GET /System/DeviceInfo";
   const char* reply = nullptr;
   int reply_length = 0;

@@ -7,34 +7,29 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_set>
-#include <vector>
 
-#include "kv_export.h"
+#include "bridge_lines.h"
 #include "kv_log.h"
 #include "kvar_video.h"
+#include "library_globals.h"
 
 namespace {
 
 constexpr size_t kKeyOffset = offsetof(DeviceProbeRecord, device_id);
 
-// probe_mutex guards the results and the key set, taken only briefly (emptying, one report,
-// the count). probe_run_mutex keeps two probes of two host threads from mixing their results.
-std::mutex probe_mutex;
-std::vector<DeviceProbeRecord> probe_results;
-std::unordered_set<std::string> probe_keys;
+// Both under probe_mutex, which is taken only briefly (emptying, one report, the count).
+// Reports are taken from the emptying until the count, so the host's array stays as given.
 bool probe_taking_reports = false;
-std::mutex probe_run_mutex;
 
-void PrintResult(const char* function, int result) {
-  const std::string format = std::string(result != 0 ? "Error, " : "Sucess, ") + function + " : %d";
-  LogConsole(StringFormat(format, result).c_str(), result != 0 ? FOREGROUND_RED : FOREGROUND_GREEN);
-}
+// Keeps two probes of two host threads from emptying each other's results or meeting the SDK's
+// refusal of a second probe; held for the whole of one probe.
+std::mutex probe_run_mutex;
 
 }  // namespace
 
 void deviceProbeCallback(const DeviceProbeRecord* record) {
-  if (!record) return;
+  CallbackScope scope;
+  if (!scope.admitted() || !record) return;
   DeviceProbeRecord copy;
   std::memcpy(&copy, record, sizeof(copy));
   const char* text = reinterpret_cast<const char*>(&copy) + kKeyOffset;
@@ -52,10 +47,9 @@ void probeCountdown(int seconds) {
   }
 }
 
-extern "C" KV_API int kvVideoNetClient_DeviceProbeStartV2(int seconds, int* count,
-                                                          DeviceProbeRecord** list) {
+int kvVideoNetClient_DeviceProbeStartV2(int seconds, int* count, DeviceProbeRecord** list) {
   if (!count || !list) {
-    PrintResult("kvVideoNetClient_DeviceProbeStartV2", KV_ERR_ARGUMENT);
+    PrintResultLine("VideoNetClient_DeviceProbeStartV2", KV_ERR_ARGUMENT);
     return KV_ERR_ARGUMENT;
   }
   std::lock_guard<std::mutex> run(probe_run_mutex);
@@ -70,7 +64,7 @@ extern "C" KV_API int kvVideoNetClient_DeviceProbeStartV2(int seconds, int* coun
   params.listen_port = 5555;
   params.reply_port = 5555;
   const int result = VideoNetClient_DeviceProbeStartV2(&params, deviceProbeCallback);
-  PrintResult("VideoNetClient_DeviceProbeStartV2", result);
+  PrintResultLine("VideoNetClient_DeviceProbeStartV2", result);
 
   std::thread countdown(probeCountdown, seconds);
   countdown.join();

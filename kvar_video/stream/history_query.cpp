@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "http_basic_auth.h"
-#include "kv_export.h"
+#include "kvar_video.h"
 #include "tag_text.h"
 
 namespace {
@@ -17,10 +17,8 @@ std::string_view TextOrEmpty(const char* text) { return text ? std::string_view(
 
 }  // namespace
 
-extern "C" KV_API const char* kvVideoNetClient_GetHistoryLogQuery(const char* address,
-                                                                  const char* user,
-                                                                  const char* password, int year,
-                                                                  int month) {
+const char* kvVideoNetClient_GetHistoryLogQuery(const char* address, const char* user,
+                                               const char* password, int year, int month) {
   char path[96];
   std::snprintf(path, sizeof(path), "/Playback/GetRecordInfoByMonth?Year=%04d&Month=%02d", year,
                 month);
