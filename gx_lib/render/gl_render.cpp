@@ -393,10 +393,10 @@ bool GlRender::CreateGlew() {
 }
 
 void GlRender::GlCreateContext(bool glew) {
-  // One failure is reported once: the later steps cannot work without the earlier ones.
-  if (!CreatePixelFormat()) return;
-  if (!CreateContext()) return;
-  if (glew) CreateGlew();
+  // A window keeps the pixel format an earlier screen set on it, so a context may still come
+  // after a failed format step; GLEW needs the context.
+  CreatePixelFormat();
+  if (CreateContext() && glew) CreateGlew();
 }
 
 void GlRender::GlPaint(HDC paintDc) {
