@@ -101,6 +101,11 @@ SDK_SIM_API void SdkSim_SetPoison(int on);
 SDK_SIM_API int SdkSim_ReadLog(char* buffer, int size);
 SDK_SIM_API void SdkSim_ClearLog(void);
 
+/* Copies the value that ZWP2PVNClient_SetAttribute last stored under name for a P2P login into
+ * value (NUL-terminated, at most size - 1 bytes) and returns its full length; -3 for an unknown
+ * login or name. */
+SDK_SIM_API int SdkSim_P2PAttribute(int huser, const char* name, char* value, int size);
+
 /* The colour of channel c's pictures (8-bit R, G, B). Sixteen colours: channels c and c + 16
  * look alike. */
 SDK_SIM_API void SdkSim_ChannelColor(int channel, uint8_t rgb[3]);

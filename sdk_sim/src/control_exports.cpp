@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "p2p_services.h"
 #include "simulator.h"
 
 using sdksim::Simulator;
@@ -70,14 +71,25 @@ void SdkSim_SetPoison(int on) {
     sim().control("SdkSim_SetPoison " + std::to_string(on != 0));
 }
 
-int SdkSim_ReadLog(char* buffer, int size) {
-    const std::string text = sim().log.text();
+namespace {
+
+int copyOut(const std::string& text, char* buffer, int size) {
     if (buffer && size > 0) {
         const size_t n = std::min(text.size(), static_cast<size_t>(size) - 1);
         std::memcpy(buffer, text.data(), n);
         buffer[n] = '\0';
     }
     return static_cast<int>(text.size());
+}
+
+}  // namespace
+
+int SdkSim_ReadLog(char* buffer, int size) { return copyOut(sim().log.text(), buffer, size); }
+
+int SdkSim_P2PAttribute(int huser, const char* name, char* value, int size) {
+    auto login = sim().p2p.findLogin(huser);
+    std::optional<std::string> found = login && name ? sdksim::attribute(*login, name) : std::nullopt;
+    return found ? copyOut(*found, value, size) : sdksim::kErrHandle;
 }
 
 void SdkSim_ClearLog(void) { sim().log.clear(); }

@@ -39,10 +39,12 @@ int setAttribute(Login& login, const char* attribute) {
     return kOk;
 }
 
-std::string attribute(Login& login, const std::string& name) {
+std::optional<std::string> attribute(Login& login, const std::string& name) {
     std::lock_guard<std::mutex> lock(login.mutex);
     auto it = login.attributes.find(name);
-    return it == login.attributes.end() ? std::string() : it->second;
+    if (it == login.attributes.end())
+        return std::nullopt;
+    return it->second;
 }
 
 int getQuality(Login& login, int channel, ZWP2PVideoQualityBlock* block) {

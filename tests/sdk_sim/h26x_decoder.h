@@ -1,6 +1,7 @@
 // Decodes captured payloads with libavcodec directly, independent of the project's decoder.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
