@@ -1,0 +1,260 @@
+// Shared helpers of the window-layer tests: a window on a thread of its own that records the
+// messages it receives, waits with time-outs, and real input through the XTest extension.
+#pragma once
+
+#include <gtest/gtest.h>
+// After gtest: Xlib defines macros (None, Bool) that gtest's names would collide with.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win32.h"
+#include "window_test_seam.h"
+
+namespace platform_tests {
+
+constexpr auto kWait = std::chrono::seconds(10);
+
+struct Received {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  std::thread::id thread;
+  SHORT menu_key_state;  // GetKeyState(VK_MENU) while the message was processed
+};
+
+// Messages recorded by window procedures, awaited by the test thread. A handler, when set,
+// answers messages before the default handling.
+class MessageLog {
+ public:
+  void Add(const Received& r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.push_back(r);
+    changed_.notify_all();
+  }
+  std::vector<Received> Snapshot() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.clear();
+  }
+  // Waits until pred holds on the log; false after the time-out.
+  bool WaitFor(const std::function<bool(const std::vector<Received>&)>& pred,
+               std::chrono::milliseconds timeout = kWait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return pred(log_); });
+  }
+  bool WaitForMessage(UINT message, int count = 1, std::chrono::milliseconds timeout = kWait) {
+    return WaitFor([&](const std::vector<Received>& l) { return Count(l, message) >= count; }, timeout);
+  }
+  static int Count(const std::vector<Received>& l, UINT message) {
+    int n = 0;
+    for (const Received& r : l) n += r.message == message;
+    return n;
+  }
+  // The recorded messages that are among `of`, in order.
+  std::vector<Received> Only(std::initializer_list<UINT> of) {
+    std::vector<Received> out;
+    for (const Received& r : Snapshot()) {
+      for (UINT m : of) {
+        if (r.message == m) out.push_back(r);
+      }
+    }
+    return out;
+  }
+  std::vector<UINT> Sequence(std::initializer_list<UINT> of) {
+    std::vector<UINT> out;
+    for (const Received& r : Only(of)) out.push_back(r.message);
+    return out;
+  }
+
+  std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> handler;
+  bool quit_on_destroy = false;  // ends the thread's loop when the window goes
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Received> log_;
+};
+
+// Window procedure of the recording class: logs, lets the handler answer, may end its thread's
+// loop when destroyed; Alt+F4 does not close it (as the video window).
+inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+  }
+  auto* log = reinterpret_cast<MessageLog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (log != nullptr) {
+    log->Add(Received{hwnd, msg, wParam, lParam, std::this_thread::get_id(), GetKeyState(VK_MENU)});
+    LRESULT result = 0;
+    if (log->handler && log->handler(hwnd, msg, wParam, lParam, &result)) return result;
+  }
+  switch (msg) {
+    case WM_DESTROY:
+      if (log != nullptr && log->quit_on_destroy) PostQuitMessage(0);
+      return 0;
+    case WM_SYSKEYDOWN:
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+}
+
+inline const WCHAR* RecordingClass() {
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = RecordingProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = u"platform_test_recording";
+    return RegisterClassW(&wc) != 0;
+  }();
+  (void)registered;
+  return u"platform_test_recording";
+}
+
+// A thread with a message loop that runs work handed to it (through a hidden window of its
+// own, so the work runs inside its GetMessageW, as sent messages do).
+class PumpThread {
+ public:
+  PumpThread() {
+    std::mutex m;
+    std::condition_variable cv;
+    bool ready = false;
+    control_log_.quit_on_destroy = true;
+    control_log_.handler = [](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+      if (msg != WM_APP) return false;
+      (*reinterpret_cast<std::function<void()>*>(lParam))();
+      *result = 0;
+      return true;
+    };
+    thread_ = std::thread([&] {
+      HWND control = CreateWindowExW(0, RecordingClass(), u"control", WS_OVERLAPPED, 0, 0, 1, 1, nullptr,
+                                     nullptr, GetModuleHandleW(nullptr), &control_log_);
+      {
+        std::lock_guard<std::mutex> lock(m);
+        control_ = control;
+        id = std::this_thread::get_id();
+        ready = true;
+        cv.notify_all();
+      }
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    });
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [&] { return ready; });
+  }
+  ~PumpThread() {
+    PostMessageW(control_, WM_CLOSE, 0, 0);
+    thread_.join();
+  }
+  // Runs fn on this thread and waits for it.
+  void Run(std::function<void()> fn) { SendMessageW(control_, WM_APP, 0, reinterpret_cast<LPARAM>(&fn)); }
+  // Runs fn on this thread without waiting (it may enter a modal loop).
+  void Start(std::function<void()> fn) {
+    auto* heap = new std::function<void()>([fn] { fn(); });
+    started_.push_back(std::unique_ptr<std::function<void()>>(heap));
+    PostMessageW(control_, WM_APP, 0, reinterpret_cast<LPARAM>(heap));
+  }
+  HWND Create(MessageLog* log, DWORD style, int x, int y, int w, int h, HWND parent = nullptr) {
+    HWND out = nullptr;
+    Run([&] {
+      out = CreateWindowExW(0, RecordingClass(), u"test", style, x, y, w, h, parent, nullptr,
+                            GetModuleHandleW(nullptr), log);
+    });
+    return out;
+  }
+
+  std::thread::id id;
+
+ private:
+  MessageLog control_log_;
+  HWND control_ = nullptr;
+  std::vector<std::unique_ptr<std::function<void()>>> started_;
+  std::thread thread_;
+};
+
+// A shown top-level recording window on a pump thread of its own.
+class WindowThread {
+ public:
+  WindowThread(int x, int y, int width, int height) {
+    hwnd = pump.Create(&log, WS_OVERLAPPED, x, y, width, height);
+    pump.Run([this] { ShowWindow(hwnd, SW_SHOW); });
+    id = pump.id;
+  }
+  ~WindowThread() {
+    pump.Run([this] { DestroyWindow(hwnd); });
+  }
+  // Waits for the first paint, so the window is on the screen.
+  bool WaitMapped() { return log.WaitForMessage(WM_PAINT); }
+
+  MessageLog log;
+  PumpThread pump;
+  HWND hwnd = nullptr;
+  std::thread::id id;
+};
+
+// Real input through XTest on a connection of the test's own.
+class XTestInput {
+ public:
+  XTestInput() : dpy_(XOpenDisplay(nullptr)) {}
+  ~XTestInput() {
+    if (dpy_ != nullptr) XCloseDisplay(dpy_);
+  }
+  bool Available() {
+    int a, b, c, d;
+    return dpy_ != nullptr && XTestQueryExtension(dpy_, &a, &b, &c, &d);
+  }
+  void MoveTo(int x, int y) {
+    XTestFakeMotionEvent(dpy_, -1, x, y, CurrentTime);
+    XSync(dpy_, False);
+  }
+  void Button(unsigned button, bool down, unsigned long delay_ms = CurrentTime) {
+    XTestFakeButtonEvent(dpy_, button, down ? True : False, delay_ms);
+    XSync(dpy_, False);
+  }
+  void Click(unsigned button) {
+    Button(button, true);
+    Button(button, false);
+  }
+  void Key(KeySym ks, bool down) {
+    XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, ks), down ? True : False, CurrentTime);
+    XSync(dpy_, False);
+  }
+  void Tap(KeySym ks) {
+    Key(ks, true);
+    Key(ks, false);
+  }
+  Display* dpy() { return dpy_; }
+
+ private:
+  Display* dpy_;
+};
+
+// Reads one pixel of the screen as 0xRRGGBB.
+inline unsigned long ScreenPixel(Display* dpy, int x, int y) {
+  XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return 0xFFFFFFFF;
+  const unsigned long p = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  return p & 0xFFFFFF;
+}
+
+}  // namespace platform_tests
