@@ -1,0 +1,318 @@
+// MultiChannelDecoder against real encoded streams of the simulated recorders, with a sink that
+// records what reaches it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <set>
+#include <mutex>
+#include <vector>
+
+#include "console_test_seam.h"
+#include "gx_log.h"
+#include "multi_channel_decoder.h"
+#include "nal_sniff.h"
+#include "sdk_sim_control.h"
+#include "sim_capture.h"
+#include "stream_test_support.h"
+
+namespace {
+
+struct Picture {
+  int rows;
+  int cols;
+  int source;
+};
+
+// Records every store; checks that no two stores of one channel ever overlap.
+class RecordingSink : public FrameSink {
+ public:
+  std::function<void(int channel, const StoreGuard& guard)> onStore;
+
+  void StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& bgr, int sourceType,
+                  const StoreGuard& guard) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!busy_[channel].insert(true).second) overlapped_ = true;
+      if (bgr.size() != static_cast<size_t>(rows) * cols * 3) badSize_ = true;
+    }
+    if (onStore) onStore(channel, guard);
+    std::lock_guard<std::mutex> lock(mutex_);
+    busy_[channel].clear();
+    pictures_[channel].push_back({rows, cols, sourceType});
+    changed_.notify_all();
+  }
+
+  std::vector<Picture> Pictures(int channel) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pictures_[channel];
+  }
+  size_t Count(int channel) { return Pictures(channel).size(); }
+  bool overlapped() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return overlapped_;
+  }
+  bool badSize() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return badSize_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<int, std::vector<Picture>> pictures_;
+  std::map<int, std::set<bool>> busy_;
+  bool overlapped_ = false;
+  bool badSize_ = false;
+};
+
+const std::vector<CapturedFrame>& H264Small() {
+  static const auto frames = CaptureFrames(SDK_SIM_CODEC_H264, 320, 240, 0, 60);
+  return frames;
+}
+const std::vector<CapturedFrame>& HevcSmall() {
+  static const auto frames = CaptureFrames(SDK_SIM_CODEC_H265, 352, 288, 1, 60);
+  return frames;
+}
+
+void PushVnc(MultiChannelDecoder& d, int channel, const CapturedFrame& f) {
+  d.pushFrame(channel, VideoNetDescriptor(f));
+}
+
+TEST(NalSniff, NamesTheCodecOfParameterSetsOnly) {
+  const auto& h264 = H264Small();
+  const auto& hevc = HevcSmall();
+  ASSERT_EQ(h264.size(), 60u);
+  ASSERT_EQ(hevc.size(), 60u);
+  const std::vector<uint8_t> random = {0, 0, 1, 0x9b, 0x11, 0x42, 0x01, 0x77, 0x10, 0x33};
+  struct Row {
+    const char* what;
+    const std::vector<uint8_t>& bytes;
+    StreamCodec codec;
+    bool key;
+  } rows[] = {
+      {"H.264 key frame", h264[0].bytes, StreamCodec::H264, true},
+      {"H.264 inter frame", h264[1].bytes, StreamCodec::Unknown, false},
+      {"H.265 key frame", hevc[0].bytes, StreamCodec::Hevc, true},
+      {"H.265 inter frame", hevc[1].bytes, StreamCodec::Unknown, false},
+      {"bytes without a start code", std::vector<uint8_t>(h264[0].bytes.begin() + 4, h264[0].bytes.end()),
+       StreamCodec::Unknown, false},
+      {"start code and noise", random, StreamCodec::Unknown, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(SniffCodec(row.bytes.data(), row.bytes.size()), row.codec) << row.what;
+    EXPECT_EQ(SniffKeyFrame(row.bytes.data(), row.bytes.size()), row.key) << row.what;
+  }
+}
+
+// Channels of both codecs decode side by side: one channel's store is held until another
+// channel has stored, which a decoder that decodes one packet at a time could never do.
+TEST(MultiChannelDecoder, DecodesChannelsInParallelEachByOneWorker) {
+  const auto& h264 = H264Small();
+  const auto& hevc = HevcSmall();
+  ASSERT_FALSE(h264.empty());
+  ASSERT_FALSE(hevc.empty());
+  RecordingSink sink;
+  std::atomic<int> othersStored{0};
+  std::atomic<bool> metAnother{false};
+  std::atomic<bool> held{false};
+  sink.onStore = [&](int channel, const StoreGuard&) {
+    if (channel != 0) {
+      ++othersStored;
+    } else if (!held.exchange(true)) {
+      metAnother = WaitUntil([&] { return othersStored > 0; }, std::chrono::seconds(20));
+    }
+  };
+  constexpr int kChannels = 12;
+  constexpr int kFrames = 30;
+  {
+    MultiChannelDecoder decoder(sink);
+    for (int i = 0; i < kFrames; ++i) {
+      for (int ch = 0; ch < kChannels; ++ch) {
+        PushVnc(decoder, ch * 150, (ch % 2 ? hevc : h264)[i]);
+      }
+    }
+    decoder.StartDecoder();
+    ASSERT_TRUE(WaitUntil([&] {
+      for (int ch = 0; ch < kChannels; ++ch) {
+        if (sink.Count(ch * 150) < kFrames) return false;
+      }
+      return true;
+    }));
+  }
+  EXPECT_TRUE(metAnother);
+  EXPECT_FALSE(sink.overlapped());
+  EXPECT_FALSE(sink.badSize());
+  for (int ch = 0; ch < kChannels; ++ch) {
+    const auto pictures = sink.Pictures(ch * 150);
+    ASSERT_EQ(pictures.size(), static_cast<size_t>(kFrames)) << "channel " << ch * 150;
+    for (const Picture& p : pictures) {
+      EXPECT_EQ(p.cols, ch % 2 ? 352 : 320);
+      EXPECT_EQ(p.rows, ch % 2 ? 288 : 240);
+      EXPECT_EQ(p.source, SlotSource_VideoNetClient);
+    }
+  }
+}
+
+// Ready channels take turns: the highest channel is not left until the low ones run dry.
+TEST(MultiChannelDecoder, ServesReadyChannelsRoundRobin) {
+  const auto& h264 = H264Small();
+  ASSERT_FALSE(h264.empty());
+  RecordingSink sink;
+  std::vector<size_t> othersWhenDone;
+  std::mutex m;
+  std::atomic<int> highStored{0};
+  sink.onStore = [&](int channel, const StoreGuard&) {
+    if (channel == 1999 && ++highStored == 10) {
+      std::lock_guard<std::mutex> lock(m);
+      for (int ch = 0; ch < 8; ++ch) othersWhenDone.push_back(sink.Count(ch));
+    }
+  };
+  MultiChannelDecoder decoder(sink);
+  for (int i = 0; i < 90; ++i) {
+    for (int ch = 0; ch < 8; ++ch) PushVnc(decoder, ch, h264[i % 60]);
+  }
+  for (int i = 0; i < 10; ++i) PushVnc(decoder, 1999, h264[i]);
+  decoder.StartDecoder();
+  ASSERT_TRUE(WaitUntil([&] { return sink.Count(1999) == 10; }));
+  decoder.Stop();
+  std::lock_guard<std::mutex> lock(m);
+  ASSERT_EQ(othersWhenDone.size(), 8u);
+  for (size_t n : othersWhenDone) EXPECT_LT(n, 60u);
+}
+
+// A queue that overflows drops up to the next key frame: what is left decodes completely.
+TEST(MultiChannelDecoder, OverflowDropsToTheNextKeyFrame) {
+  const auto& h264 = H264Small();
+  ASSERT_FALSE(h264.empty());
+  RecordingSink sink;
+  MultiChannelDecoder decoder(sink);
+  platform_test::ConsoleReset();
+  AllocConsole();
+  gx_log_detail::ResetConsoleCacheForTest();
+  platform_test::ConsoleCaptureBegin();
+  size_t most = 0;
+  constexpr int kPushed = 160;
+  for (int i = 5; i < 5 + kPushed; ++i) {  // starts inside a group of pictures
+    PushVnc(decoder, 7, h264[i % 60]);
+    most = std::max(most, decoder.QueuedPackets(7));
+  }
+  const auto lines = platform_test::ConsoleCaptureEnd();
+  const size_t queued = decoder.QueuedPackets(7);
+  EXPECT_LE(most, MultiChannelDecoder::kMaxQueuedPackets);
+  EXPECT_EQ(decoder.GetStats().droppedPackets, static_cast<int64_t>(kPushed - queued));
+  int fullLines = 0;
+  for (const auto& rec : lines) fullLines += rec.second.find("queue full") != std::string::npos;
+  EXPECT_EQ(fullLines, 1);  // rate-limited
+
+  decoder.StartDecoder();
+  // The first queued packet is a key frame, else its inter frames would give no pictures.
+  ASSERT_TRUE(WaitUntil([&] { return sink.Count(7) == queued; }));
+  EXPECT_EQ(decoder.GetStats().queuedBytes, 0u);
+  EXPECT_GT(decoder.GetStats().peakQueuedBytes, 0u);
+}
+
+// Closing a channel drops its queue and ignores pictures of packets queued before the close,
+// including one being decoded at that moment.
+TEST(MultiChannelDecoder, CloseDropsQueuedAndInFlightPictures) {
+  const auto& h264 = H264Small();
+  ASSERT_FALSE(h264.empty());
+  RecordingSink sink;
+  std::atomic<bool> closeNow{false};
+  std::atomic<bool> closed{false};
+  std::atomic<int> staleSeen{0};
+  std::atomic<int> currentSeen{0};
+  sink.onStore = [&](int, const StoreGuard& guard) {
+    if (!closed) {
+      closeNow = true;
+      WaitUntil([&] { return closed.load(); });
+    }
+    (guard.Current() ? currentSeen : staleSeen)++;
+  };
+  MultiChannelDecoder decoder(sink);
+  for (int i = 0; i < 20; ++i) PushVnc(decoder, 4, h264[i]);
+  decoder.StartDecoder();
+  ASSERT_TRUE(WaitUntil([&] { return closeNow.load(); }));
+  decoder.CloseChannel(4);
+  EXPECT_EQ(decoder.QueuedPackets(4), 0u);
+  closed = true;
+  ASSERT_TRUE(WaitUntil([&] { return staleSeen.load() == 1; }));
+
+  // After the close, inter frames wait for a key frame; from it on everything is current.
+  for (int i = 20; i < 25; ++i) PushVnc(decoder, 4, h264[i]);
+  EXPECT_EQ(decoder.QueuedPackets(4), 0u);
+  for (int i = 25; i < 40; ++i) PushVnc(decoder, 4, h264[i]);
+  ASSERT_TRUE(WaitUntil([&] { return currentSeen.load() == 15; }));
+  EXPECT_EQ(staleSeen.load(), 1);
+}
+
+// A stream that changes its picture size mid-way: every picture carries its own size.
+TEST(MultiChannelDecoder, PicturesTakeTheDecodedFramesSize) {
+  const auto& small = H264Small();
+  const auto large = CaptureFrames(SDK_SIM_CODEC_H264, 640, 360, 0, 25);
+  ASSERT_FALSE(small.empty());
+  ASSERT_EQ(large.size(), 25u);
+  RecordingSink sink;
+  MultiChannelDecoder decoder(sink);
+  decoder.StartDecoder();
+  for (int i = 0; i < 25; ++i) PushVnc(decoder, 9, large[i]);
+  for (int i = 0; i < 25; ++i) PushVnc(decoder, 9, small[i]);
+  for (int i = 0; i < 25; ++i) decoder.pushFrame_p2p(9, P2PDescriptor(large[i], i * 40));
+  ASSERT_TRUE(WaitUntil([&] { return sink.Count(9) == 75; }));
+  EXPECT_FALSE(sink.badSize());
+  const auto pictures = sink.Pictures(9);
+  for (int i = 0; i < 75; ++i) {
+    const bool isLarge = i < 25 || i >= 50;
+    EXPECT_EQ(pictures[i].cols, isLarge ? 640 : 320) << i;
+    EXPECT_EQ(pictures[i].rows, isLarge ? 360 : 240) << i;
+    EXPECT_EQ(pictures[i].source, i >= 50 ? SlotSource_P2P : SlotSource_VideoNetClient) << i;
+  }
+}
+
+TEST(MultiChannelDecoder, RefusesBadChannelsAndPayloads) {
+  const auto& h264 = H264Small();
+  ASSERT_FALSE(h264.empty());
+  RecordingSink sink;
+  MultiChannelDecoder decoder(sink);
+  platform_test::ConsoleReset();
+  AllocConsole();
+  platform_test::ConsoleCaptureBegin();
+
+  std::vector<uint8_t> oversize(MultiChannelDecoder::kMaxPayloadBytes + 1, 0);
+  const CapturedFrame key = h264[0];
+  struct Row {
+    const char* what;
+    int channel;
+    const uint8_t* data;
+    uint32_t length;
+    size_t queued;  // on that channel afterwards, for either SDK
+  } rows[] = {
+      {"channel -1", -1, key.bytes.data(), static_cast<uint32_t>(key.bytes.size()), 0},
+      {"channel 2000", 2000, key.bytes.data(), static_cast<uint32_t>(key.bytes.size()), 0},
+      {"null payload", 5, nullptr, 100, 0},
+      {"zero length", 5, key.bytes.data(), 0, 0},
+      {"larger than any recorder frame", 5, oversize.data(),
+       static_cast<uint32_t>(oversize.size()), 0},
+      {"channel 1999", 1999, key.bytes.data(), static_cast<uint32_t>(key.bytes.size()), 2},
+  };
+  for (const Row& row : rows) {
+    VideoNetFrameInfo vnc{};
+    vnc.data = row.data;
+    vnc.length = row.length;
+    P2PFrameInfo p2p{};
+    p2p.data = row.data;
+    p2p.length = row.length;
+    decoder.pushFrame(row.channel, vnc);
+    decoder.pushFrame_p2p(row.channel, p2p);
+    EXPECT_EQ(decoder.QueuedPackets(row.channel), row.queued) << row.what;
+  }
+  const auto lines = platform_test::ConsoleCaptureEnd();
+  ASSERT_FALSE(lines.empty());
+  // Uncoloured, and only once for the burst.
+  EXPECT_EQ(lines[0].second, "pushFrame_p2p error\n");
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+}  // namespace
