@@ -29,6 +29,8 @@ const DeliveryCase kCases[] = {
     {"DefaultRecorderMainStream", Sdk::Vnc, true, 3, VNC_STREAM_HIGH, false, 1920, 1080},
 };
 
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
+
 class Delivery : public SimTest, public ::testing::WithParamInterface<DeliveryCase> {};
 
 // Milliseconds of the day from the VideoNetClient clock fields.

@@ -29,6 +29,8 @@ const LoginCase kLogins[] = {
     {"P2pNoDevice", Sdk::P2p, "TEST-Z", "tester", "s3cret-pw", ZWP_ERR_NO_DEVICE},
 };
 
+void PrintTo(const LoginCase& c, std::ostream* os) { *os << c.name; }
+
 class Logins : public SimTest, public ::testing::WithParamInterface<LoginCase> {};
 
 }  // namespace

@@ -77,6 +77,7 @@ TEST_F(SimTest, ProbeReportsEveryVisibleRecorderRepeatedlyUntilStopped) {
 }
 
 TEST_F(SimTest, ProbeStoppedFromItsOwnReportEndsAndCanStartAgain) {
+    g_inner_stop = 1;
     VideoNetProbeParams params{5555, 5555};
     ASSERT_EQ(0, VideoNetClient_DeviceProbeStartV2(&params, stopFromReport));
     ASSERT_TRUE(waitUntil([] { return g_inner_stop.load() != 1; }));

@@ -181,6 +181,8 @@ int stopSdkFromCallback(int64_t stream, const VideoNetFrameInfo*, void*) {
 }  // namespace
 
 TEST_F(SimTest, StopInsideACallbackIsRefusedButDisconnectWorks) {
+    g_stop_result = 1;
+    g_disconnect_result = 1;
     const int huser = login(Sdk::Vnc);
     int64_t stream = -1;
     ASSERT_EQ(0, connect(Sdk::Vnc, huser, 0, VNC_STREAM_LOW, &stream));
