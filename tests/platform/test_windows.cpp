@@ -7,11 +7,6 @@
 namespace platform_tests {
 namespace {
 
-bool HasDisplay() { return platform_test::XDisplayOfProcess() != nullptr; }
-
-#define REQUIRE_DISPLAY() \
-  if (!HasDisplay()) GTEST_SKIP() << "no X display"
-
 TEST(Windows, CreationAndDestructionSendTheirMessagesInOrder) {
   REQUIRE_DISPLAY();
   WNDCLASSW again{};

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "private_display.h"
 #include "win32.h"
 #include "window_test_seam.h"
 
@@ -32,7 +33,17 @@ struct Received {
   LPARAM lParam;
   std::thread::id thread;
   SHORT menu_key_state;  // GetKeyState(VK_MENU) while the message was processed
+  SHORT caps_key_state;  // GetKeyState(VK_CAPITAL) likewise
 };
+
+// Every window test runs on a display: an X server of the test process's own (see
+// private_display.h).
+inline bool HasDisplay() {
+  UsePrivateDisplay();
+  return platform_test::XDisplayOfProcess() != nullptr;
+}
+
+#define REQUIRE_DISPLAY() ASSERT_TRUE(::platform_tests::HasDisplay()) << "no X display"
 
 // Messages recorded by window procedures, awaited by the test thread. A handler, when set,
 // answers messages before the default handling.
@@ -99,7 +110,7 @@ inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   }
   auto* log = reinterpret_cast<MessageLog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (log != nullptr) {
-    log->Add(Received{hwnd, msg, wParam, lParam, std::this_thread::get_id(), GetKeyState(VK_MENU)});
+    log->Add(Received{hwnd, msg, wParam, lParam, std::this_thread::get_id(), GetKeyState(VK_MENU), GetKeyState(VK_CAPITAL)});
     LRESULT result = 0;
     if (log->handler && log->handler(hwnd, msg, wParam, lParam, &result)) return result;
   }
