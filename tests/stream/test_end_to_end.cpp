@@ -1,0 +1,76 @@
+// From the SDK's frame callback to a BGR picture in the view's channel slot, for both SDK
+// families and both codecs, and the other picture size after a quality change.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kvar_video.h"
+#include "library_globals.h"
+#include "render_main.h"
+#include "stream_test_support.h"
+
+namespace {
+
+struct EndToEndCase {
+  const char* name;
+  Family family;
+  int codec;
+};
+
+class StreamEndToEnd : public ::testing::TestWithParam<EndToEndCase> {};
+
+TEST_P(StreamEndToEnd, ViewSlotShowsTheChannelAtEitherQuality) {
+  const EndToEndCase& c = GetParam();
+  constexpr int kChannel = 3;
+  constexpr int kView = 2;
+  const SdkSimRecorder rec =
+      UseRecorder(c.codec == SDK_SIM_CODEC_H265 ? uint64_t{1} << kChannel : 0);
+  SdkSim_Prepare(c.codec, 640, 360, kChannel, 25);
+  SdkSim_Prepare(c.codec, 1280, 720, kChannel, 25);
+  g_render_main.Exchange(std::make_shared<RenderMain>());
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+
+  ASSERT_EQ(kvVideoNetClient_Start(), 0);
+  if (c.family == Family::P2P) {
+    ASSERT_EQ(kvZWP2PVNClient_Start(), 0);
+  }
+  const int huser = LoginThroughLibrary(c.family, rec);
+  ASSERT_GT(huser, 0);
+
+  struct Quality {
+    bool high;
+    int width, height, quality;
+  } qualities[] = {{false, 640, 360, StreamQuality_Low}, {true, 1280, 720, StreamQuality_High}};
+  int expectedSlot = StreamRegistry::kFirstLiveSlot;
+  for (const Quality& q : qualities) {
+    const int64_t stream = ConnectThroughLibrary(c.family, huser, kChannel, q.high);
+    ASSERT_NE(stream, -1);
+    ASSERT_EQ(RegisterThroughLibrary(c.family, stream, huser, kView), 0);
+    const int slot = viewer->m_video_map.Find(kView);
+    ASSERT_EQ(slot, expectedSlot++);
+    ChannelSlot& s = viewer->channelSlots[slot];
+    EXPECT_EQ(s.hStream, stream);
+    EXPECT_EQ(s.huser, huser);
+    EXPECT_EQ(s.view_channel, kChannel);
+    EXPECT_EQ(s.quality, q.quality);
+    ASSERT_EQ(ControlThroughLibrary(c.family, stream, 1), 0);
+
+    EXPECT_TRUE(WaitUntil([&] { return SlotShowsChannel(s, q.width, q.height, kChannel); }))
+        << q.width << "x" << q.height;
+    EXPECT_TRUE(s.hasVideo);
+    EXPECT_TRUE(s.newFrame);
+    EXPECT_EQ(s.sourceType,
+              c.family == Family::P2P ? SlotSource_P2P : SlotSource_VideoNetClient);
+    EXPECT_EQ(ControlThroughLibrary(c.family, stream, 2), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFamiliesBothCodecs, StreamEndToEnd,
+    ::testing::Values(EndToEndCase{"VideoNetClient_H264", Family::VideoNetClient, SDK_SIM_CODEC_H264},
+                      EndToEndCase{"VideoNetClient_H265", Family::VideoNetClient, SDK_SIM_CODEC_H265},
+                      EndToEndCase{"P2P_H264", Family::P2P, SDK_SIM_CODEC_H264},
+                      EndToEndCase{"P2P_H265", Family::P2P, SDK_SIM_CODEC_H265}),
+    [](const ::testing::TestParamInfo<EndToEndCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
