@@ -95,6 +95,7 @@ struct Request : InetHandle {
   DWORD failure = 0;  // a failure of ours (time-out) that ends the transfer
   long block_status = 0;
   bool block_has_location = false;
+  Clock::time_point connected_at;
   Clock::time_point last_progress;
   std::string unread;
   size_t unread_pos = 0;
@@ -227,16 +228,21 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 int OnConnected(void* user, char*, char*, int, int) {
   Request& r = *static_cast<Request*>(user);
   r.connected = true;
-  r.last_progress = Clock::now();
+  r.connected_at = r.last_progress = Clock::now();
   return CURL_PREREQFUNC_OK;
 }
 
 enum class DriveResult { kReady, kFinished, kTimedOut };
 
-// Runs the transfer on this thread until ready() holds, the transfer ends, or nothing has
-// arrived for the receive time-out (the connect itself is bounded by curl's connect time-out).
+// What the receive time-out measures: the whole wait for the reply's headers from the moment
+// the connection stands (a server trickling header lines cannot stretch it), or, for body
+// reads, the silence since the last bytes arrived.
+enum class Wait { kForReply, kForData };
+
+// Runs the transfer on this thread until ready() holds, the transfer ends, or the receive
+// time-out passes (the connect itself is bounded by curl's connect time-out).
 template <typename Ready>
-DriveResult Drive(Request& r, Ready ready) {
+DriveResult Drive(Request& r, Wait wait, Ready ready) {
   r.last_progress = Clock::now();
   for (;;) {
     if (ready()) return DriveResult::kReady;
@@ -257,9 +263,10 @@ DriveResult Drive(Request& r, Ready ready) {
     if (r.finished) return DriveResult::kFinished;
     int wait_ms = kPollSliceMs;
     if (r.connected && r.timeouts.receive_ms != kInfinite) {
-      const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                              r.last_progress);
-      const long left = static_cast<long>(r.timeouts.receive_ms) - idle.count();
+      const Clock::time_point since = wait == Wait::kForReply ? r.connected_at : r.last_progress;
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
+      const long left = static_cast<long>(r.timeouts.receive_ms) - waited.count();
       if (left <= 0) return DriveResult::kTimedOut;
       wait_ms = static_cast<int>(std::min<long>(left, kPollSliceMs));
     }
@@ -433,7 +440,7 @@ BOOL WINAPI HttpSendRequestA(HINTERNET hRequest, LPCSTR lpszHeaders, DWORD dwHea
     r.failure = error;
     return Fail(error);
   }
-  switch (Drive(r, [&r] { return r.headers_done; })) {
+  switch (Drive(r, Wait::kForReply, [&r] { return r.headers_done; })) {
     case DriveResult::kReady:
       r.send_ok = true;
       return TRUE;
@@ -462,7 +469,7 @@ BOOL WINAPI InternetReadFile(HINTERNET hFile, LPVOID lpBuffer, DWORD dwNumberOfB
   if (dwNumberOfBytesToRead == 0) return TRUE;
 
   if (r.Unread() == 0 && !r.finished) {
-    if (Drive(r, [&r] { return r.Unread() > 0; }) == DriveResult::kTimedOut) {
+    if (Drive(r, Wait::kForData, [&r] { return r.Unread() > 0; }) == DriveResult::kTimedOut) {
       Abandon(r, ERROR_INTERNET_TIMEOUT);
     }
   }

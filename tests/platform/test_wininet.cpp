@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/fake_http_server.h"
@@ -173,16 +174,29 @@ TEST_F(WinInetTest, RedirectsAreFollowedOnlyWithoutNoAutoRedirect) {
   }
 }
 
-TEST_F(WinInetTest, SilentServerTimesOutAtSendAndMidBody) {
+TEST_F(WinInetTest, SlowServerTimesOutAtSendAndMidBody) {
   server_.SetHandler([this](int fd, const FakeHttpServer::Request& r) {
     if (r.request_line.rfind("GET /half ", 0) == 0) {
       FakeHttpServer::SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial");
+    }
+    if (r.request_line.rfind("GET /trickle ", 0) == 0) {  // header lines that never end
+      FakeHttpServer::SendAll(fd, "HTTP/1.1 200 OK\r\n");
+      for (int i = 0; i < 300; ++i) {
+        if (::send(fd, "X: y\r\n", 6, MSG_NOSIGNAL) != 6) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
     }
     server_.StallUntilClosed(fd, std::chrono::seconds(30));
   });
   {
     Get get;
     get.Open(server_.port(), "/silent", INTERNET_FLAG_RELOAD, 300);
+    EXPECT_FALSE(HttpSendRequestA(get.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+  }
+  {
+    Get get;
+    get.Open(server_.port(), "/trickle", INTERNET_FLAG_RELOAD, 300);
     EXPECT_FALSE(HttpSendRequestA(get.request, nullptr, 0, nullptr, 0));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
   }
