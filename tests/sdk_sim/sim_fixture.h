@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VideoNetClient.h"
@@ -24,6 +25,17 @@ namespace simtest {
 constexpr auto kWait = std::chrono::seconds(30);  // generous: the machine may be loaded
 
 enum class Sdk { Vnc, P2p };
+
+// Polls a condition that no notification announces (for instance a flag set in a callback).
+inline bool waitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 inline SdkSimRecorder recorder(const char* id, const char* address, int port, int channels) {
     SdkSimRecorder r;

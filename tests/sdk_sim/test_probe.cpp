@@ -35,16 +35,6 @@ void stopFromReport(const DeviceProbeRecord*) {
         ++g_late;
 }
 
-bool waitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST_F(SimTest, ProbeReportsEveryVisibleRecorderRepeatedlyUntilStopped) {

@@ -54,16 +54,6 @@ int p2pFrame(int64_t stream, const P2PFrameInfo* info, void* user) {
     return 0;
 }
 
-bool waitUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 bool waitUntilInside(const Watched& w) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
     while (w.inside.load() == 0)
