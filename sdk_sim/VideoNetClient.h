@@ -149,14 +149,16 @@ VNC_API int VideoNetClient_Stop(void);
  * *huser as it was. */
 VNC_API int VideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser);
 /* Opens a stream of the login's recorder for (info->channel, info->stream_type) and writes its
- * handle to *stream (unique, never reused, never 0 or -1). Nothing is delivered before a
- * callback is registered and the stream is started. */
+ * handle to *stream only on success (unique, never reused, never 0 or -1; above 2^32 in the
+ * simulator's large-handle mode). The SDK knows a stream by all 64 bits of its handle. Nothing
+ * is delivered before a callback is registered and the stream is started. */
 VNC_API int VideoNetClient_RealStreamConnect(int64_t* stream, int huser, const StreamConnectInfo* info);
 /* Registers the live frame callback of a stream (replacing an earlier one from its next frame).
  * A null callback is refused. */
 VNC_API int VideoNetClient_StreamMediaCB(int64_t stream, VideoNetFrameCallback callback, void* user);
-/* Registers the callback of a playback stream: delivery as StreamMediaCB, with frame times of a
- * recording that began one hour before the stream was started. */
+/* Registers the callback of a playback stream (the simulator plays back any connected stream):
+ * delivery as StreamMediaCB, with frame times of a recording that began one hour before the
+ * stream was started. */
 VNC_API int VideoNetClient_HistoryStreamCB(int64_t stream, VideoNetFrameCallback callback, void* user);
 /* command 1 starts delivery (from a key frame), 2 stops it; others give VNC_ERR_ARGUMENT. */
 VNC_API int VideoNetClient_StreamMediaControl(int64_t stream, int command);

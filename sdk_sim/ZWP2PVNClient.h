@@ -148,12 +148,14 @@ ZWP_API int ZWP2PVNClient_GetDeviceVideoQulityBlock(int huser, int channel, ZWP2
  * from then on. Streams keep the recorder's own pictures. Non-positive sizes or rate are refused. */
 ZWP_API int ZWP2PVNClient_SetDeviceVideoQulityBlock(int huser, int channel, const ZWP2PVideoQualityBlock* block);
 /* Opens a stream of the login's recorder for (info->channel, info->stream_type) and writes its
- * handle to *stream (unique, never reused, never 0 or -1). */
+ * handle to *stream only on success (unique, never reused, never 0 or -1; above 2^32 in the
+ * simulator's large-handle mode). The SDK knows a stream by all 64 bits of its handle. */
 ZWP_API int ZWP2PVNClient_RealStreamConnect(int64_t* stream, int huser, const P2PConnectInfo* info);
 /* Registers the live frame callback of a stream (replacing an earlier one from its next frame).
  * A null callback is refused. */
 ZWP_API int ZWP2PVNClient_StreamMediaCB(int64_t stream, P2PFrameCallback callback, void* user);
-/* Registers the callback of a playback stream; delivered as a live one. */
+/* Registers the callback of a playback stream (the simulator plays back any connected stream);
+ * delivered as a live one. */
 ZWP_API int ZWP2PVNClient_HistoryStreamCB(int64_t stream, P2PFrameCallback callback, void* user);
 /* command 1 starts delivery (from a key frame), 2 stops it; others give ZWP_ERR_ARGUMENT. */
 ZWP_API int ZWP2PVNClient_StreamMediaControl(int64_t stream, int command);

@@ -7,8 +7,10 @@
  *   address "127.0.0.1", port 9000, device id "KVSIM-0001", user "admin", password "admin1234",
  *   16 channels, H.264, low quality 640 x 360, high quality 1920 x 1080, 25 frames a second.
  *
- * These values are the simulator's settings (SdkSim_DefaultRecorder gives them); a test that
- * wants other recorders calls SdkSim_ClearRecorders and SdkSim_AddRecorder.
+ * These values are the simulator's settings (SdkSim_DefaultRecorder gives them; the password is
+ * a simulator default, not a secret); a test that wants other recorders or credentials calls
+ * SdkSim_ClearRecorders and SdkSim_AddRecorder. The same recorder answers both SDKs:
+ * VideoNetClient logs in by address and port, ZWP2PVNClient by device id.
  *
  * Pictures: channel c of every recorder shows the flat colour SdkSim_ChannelColor(c) over the
  * top three quarters of the picture; in the bottom quarter a white bar, one sixteenth of the
@@ -81,7 +83,9 @@ SDK_SIM_API void SdkSim_ClearRecorders(void);
  * small handles, no armed failures, no poisoning, an empty call log. */
 SDK_SIM_API void SdkSim_Reset(void);
 
-/* Non-zero: handles handed out from now on are above 2^32 (their low 32 bits still distinct). */
+/* Non-zero: stream handles handed out from now on are above 2^32; their low 32 bits stay
+ * distinct and positive. The SDKs know a stream only by its full 64-bit handle, so a caller that
+ * hands back a handle cut to 32 bits gets an unknown-handle error. */
 SDK_SIM_API void SdkSim_SetLargeHandles(int on);
 /* The next call of the named SDK function (e.g. "VideoNetClient_UserLogin") returns code and
  * does nothing else. Calls arm one failure each; they are used up in order. Returns -2 for a

@@ -56,9 +56,11 @@ int p2pFrame(int64_t stream, const P2PFrameInfo* info, void* user) {
 
 bool waitUntilInside(const Watched& w) {
     const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (w.inside.load() == 0)
+    while (w.inside.load() == 0) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
+        std::this_thread::yield();
+    }
     return true;
 }
 
