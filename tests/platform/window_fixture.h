@@ -164,7 +164,7 @@ class PumpThread {
         cv.notify_all();
       }
       MSG msg;
-      while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      while (control != nullptr && GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
@@ -173,7 +173,7 @@ class PumpThread {
     cv.wait(lock, [&] { return ready; });
   }
   ~PumpThread() {
-    PostMessageW(control_, WM_CLOSE, 0, 0);
+    if (control_ != nullptr) PostMessageW(control_, WM_CLOSE, 0, 0);
     thread_.join();
   }
   // Runs fn on this thread and waits for it.
