@@ -28,53 +28,77 @@ constexpr int kPollSliceMs = 100;
 
 struct Timeouts {
   DWORD connect_ms = 60000;
-  DWORD send_ms = 30000;
+  DWORD send_ms = 30000;  // kept for InternetSetOptionA; the reply wait covers the sending too
   DWORD receive_ms = 30000;
 };
 
 enum class Kind { kRoot, kConnect, kRequest };
 
 struct InetHandle {
-  InetHandle(Kind k, const Timeouts& t) : kind(k), timeouts(t) {}
+  InetHandle(Kind k, const Timeouts& t) : kind(k), timeouts_(t) {}
   virtual ~InetHandle() = default;
   const Kind kind;
-  Timeouts timeouts;  // set before the handle is used; children copy them when made
+
+  // Options may be set from any thread, also while a call runs on the handle; a handle made
+  // from this one starts with a copy of them.
+  Timeouts timeouts() const {
+    std::lock_guard<std::mutex> lock(option_mutex_);
+    return timeouts_;
+  }
+  void SetTimeout(DWORD option, DWORD ms) {
+    std::lock_guard<std::mutex> lock(option_mutex_);
+    if (option == INTERNET_OPTION_CONNECT_TIMEOUT) timeouts_.connect_ms = ms;
+    if (option == INTERNET_OPTION_SEND_TIMEOUT) timeouts_.send_ms = ms;
+    if (option == INTERNET_OPTION_RECEIVE_TIMEOUT) timeouts_.receive_ms = ms;
+  }
+
+ private:
+  mutable std::mutex option_mutex_;
+  Timeouts timeouts_;
 };
 
-struct Session : InetHandle {
-  Session(const Timeouts& t) : InetHandle(Kind::kRoot, t) {}
+// What a child handle keeps of its parents, so closing a parent first leaves it usable.
+struct Target {
   std::string agent;
   DWORD access_type = INTERNET_OPEN_TYPE_PRECONFIG;
   std::string proxy;
-};
-
-struct Connection : InetHandle {
-  Connection(const Session& s) : InetHandle(Kind::kConnect, s.timeouts), session(s) {}
-  Session session;  // a copy: closing the root handle first leaves this one usable
   std::string server;
   INTERNET_PORT port = INTERNET_DEFAULT_HTTP_PORT;
 };
 
+struct Session : InetHandle {
+  Session() : InetHandle(Kind::kRoot, Timeouts()) {}
+  Target target;  // without server and port
+};
+
+struct Connection : InetHandle {
+  Connection(const Session& s) : InetHandle(Kind::kConnect, s.timeouts()), target(s.target) {}
+  Target target;
+};
+
+// Header texts may hold credentials: they are cleared before their memory is given back.
+void Wipe(char* text, size_t n) {
+  volatile char* c = text;
+  for (size_t i = 0; i < n; ++i) c[i] = 0;
+}
+
 void WipeSlist(curl_slist* list) {
-  for (curl_slist* p = list; p; p = p->next) {
-    volatile char* c = p->data;
-    while (*c) *c++ = 0;
-  }
+  for (curl_slist* p = list; p; p = p->next) Wipe(p->data, std::strlen(p->data));
 }
 
 struct Request : InetHandle {
-  Request(const Connection& c) : InetHandle(Kind::kRequest, c.timeouts), connection(c) {}
+  Request(const Connection& c) : InetHandle(Kind::kRequest, c.timeouts()), target(c.target) {}
   ~Request() override {
     if (multi && easy) curl_multi_remove_handle(multi, easy);
     if (easy) curl_easy_cleanup(easy);
     if (multi) curl_multi_cleanup(multi);
     if (url) curl_url_cleanup(url);
-    WipeSlist(headers);  // may hold credentials
+    WipeSlist(headers);
     curl_slist_free_all(headers);
   }
 
   std::mutex call_mutex;  // one send or read at a time on this handle
-  Connection connection;
+  Target target;
   std::string verb, path, query, version;
   std::vector<std::string> accept_types;
   DWORD flags = 0;
@@ -262,11 +286,12 @@ DriveResult Drive(Request& r, Wait wait, Ready ready) {
     if (ready()) return DriveResult::kReady;
     if (r.finished) return DriveResult::kFinished;
     int wait_ms = kPollSliceMs;
-    if (r.connected && r.timeouts.receive_ms != kInfinite) {
+    const DWORD receive_ms = r.timeouts().receive_ms;
+    if (r.connected && receive_ms != kInfinite) {
       const Clock::time_point since = wait == Wait::kForReply ? r.connected_at : r.last_progress;
       const auto waited =
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since);
-      const long left = static_cast<long>(r.timeouts.receive_ms) - waited.count();
+      const long left = static_cast<long>(receive_ms) - waited.count();
       if (left <= 0) return DriveResult::kTimedOut;
       wait_ms = static_cast<int>(std::min<long>(left, kPollSliceMs));
     }
@@ -303,8 +328,8 @@ bool Prepare(Request& r, LPCSTR extra_headers, DWORD extra_length, DWORD& error)
   if (!r.easy || !r.multi || !r.url) return false;
 
   // The URL is put together from its parts, so no part can change another.
-  const std::string port = std::to_string(r.connection.port);
-  std::string host = r.connection.server;
+  const std::string port = std::to_string(r.target.port);
+  std::string host = r.target.server;
   if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
   if (curl_url_set(r.url, CURLUPART_SCHEME, "http", 0) != CURLUE_OK ||
       curl_url_set(r.url, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
@@ -321,7 +346,7 @@ bool Prepare(Request& r, LPCSTR extra_headers, DWORD extra_length, DWORD& error)
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http");
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  const Session& s = r.connection.session;
+  const Target& s = r.target;
   if (!s.agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, s.agent.c_str());
   if (s.access_type == INTERNET_OPEN_TYPE_DIRECT) curl_easy_setopt(e, CURLOPT_PROXY, "");
   if (s.access_type == INTERNET_OPEN_TYPE_PROXY) curl_easy_setopt(e, CURLOPT_PROXY, s.proxy.c_str());
@@ -338,8 +363,9 @@ bool Prepare(Request& r, LPCSTR extra_headers, DWORD extra_length, DWORD& error)
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   }
-  if (r.timeouts.connect_ms != kInfinite) {
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeouts.connect_ms));
+  const DWORD connect_ms = r.timeouts().connect_ms;
+  if (connect_ms != kInfinite) {
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connect_ms));
   }
 
   // WinINet sends only the accept types it was given; curl would add its own otherwise.
@@ -348,12 +374,14 @@ bool Prepare(Request& r, LPCSTR extra_headers, DWORD extra_length, DWORD& error)
     accept += (i == 0 ? " " : ", ") + r.accept_types[i];
   }
   r.headers = curl_slist_append(r.headers, accept.c_str());
+  bool appended = true;
   for (std::string& line : HeaderLines(extra_headers, extra_length)) {
-    curl_slist* grown = curl_slist_append(r.headers, line.c_str());
-    std::fill(line.begin(), line.end(), '\0');
-    if (!grown) return false;
-    r.headers = grown;
+    curl_slist* grown = appended ? curl_slist_append(r.headers, line.c_str()) : nullptr;
+    if (grown) r.headers = grown;
+    appended = grown != nullptr;
+    Wipe(line.data(), line.size());
   }
+  if (!appended) return false;
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.headers);
 
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
@@ -379,10 +407,10 @@ HINTERNET WINAPI InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LPCSTR lpsz
   if (dwAccessType == INTERNET_OPEN_TYPE_PROXY && (!lpszProxy || !*lpszProxy)) {
     return FailNull(ERROR_INVALID_PARAMETER);
   }
-  auto session = std::make_shared<Session>(Timeouts{});
-  session->agent = lpszAgent ? lpszAgent : "";
-  session->access_type = dwAccessType;
-  if (dwAccessType == INTERNET_OPEN_TYPE_PROXY) session->proxy = lpszProxy;
+  auto session = std::make_shared<Session>();
+  session->target.agent = lpszAgent ? lpszAgent : "";
+  session->target.access_type = dwAccessType;
+  if (dwAccessType == INTERNET_OPEN_TYPE_PROXY) session->target.proxy = lpszProxy;
   return Register(std::move(session));
 }
 
@@ -396,8 +424,8 @@ HINTERNET WINAPI InternetConnectA(HINTERNET hInternet, LPCSTR lpszServerName,
     return FailNull(ERROR_INVALID_PARAMETER);
   }
   auto connection = std::make_shared<Connection>(*session);
-  connection->server = lpszServerName;
-  connection->port =
+  connection->target.server = lpszServerName;
+  connection->target.port =
       nServerPort == INTERNET_INVALID_PORT_NUMBER ? INTERNET_DEFAULT_HTTP_PORT : nServerPort;
   return Register(std::move(connection));
 }
@@ -504,13 +532,9 @@ BOOL WINAPI InternetSetOptionA(HINTERNET hInternet, DWORD dwOption, LPVOID lpBuf
   std::memcpy(&value, lpBuffer, sizeof(value));
   switch (dwOption) {
     case INTERNET_OPTION_CONNECT_TIMEOUT:
-      handle->timeouts.connect_ms = value;
-      return TRUE;
     case INTERNET_OPTION_SEND_TIMEOUT:
-      handle->timeouts.send_ms = value;
-      return TRUE;
     case INTERNET_OPTION_RECEIVE_TIMEOUT:
-      handle->timeouts.receive_ms = value;
+      handle->SetTimeout(dwOption, value);
       return TRUE;
     default:
       return Fail(ERROR_INTERNET_INVALID_OPTION);
