@@ -7,6 +7,10 @@
 namespace sdksim {
 
 LoopCache::~LoopCache() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;  // what is still queued is not wanted any more
+    }
     for (auto& t : encoders_)
         t.join();
 }
@@ -15,17 +19,30 @@ void LoopCache::requestLocked(const LoopKey& key) {
     if (entries_.count(key))
         return;
     entries_[key];
-    encoders_.emplace_back([this, key] {
+    queue_.push_back(key);
+    if (busy_ < kMaxEncoders) {
+        ++busy_;
+        encoders_.emplace_back([this] { encodeQueued(); });
+    }
+}
+
+void LoopCache::encodeQueued() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!queue_.empty() && !quit_) {
+        const LoopKey key = queue_.front();
+        queue_.pop_front();
+        lock.unlock();
         std::string error;
         auto loop = encodeLoop(key, &error);
         if (!loop)
             std::fprintf(stderr, "sdk_sim: %s (%dx%d)\n", error.c_str(), key.width, key.height);
-        std::lock_guard<std::mutex> lock(mutex_);
+        lock.lock();
         Entry& e = entries_[key];
         e.loop = std::move(loop);
         e.done = true;
         ready_.notify_all();
-    });
+    }
+    --busy_;
 }
 
 void LoopCache::request(const LoopKey& key) {

@@ -1,8 +1,10 @@
 // Encoded loops, one per (codec, size, colour, frame rate) for the whole process, encoded on
-// first request on a thread of their own so that connects never wait for the encoder.
+// first request by a few encoder threads so that connects never wait for the encoder (and a
+// wall of new streams does not run dozens of encoders at once).
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,10 +30,15 @@ private:
         bool done = false;
     };
     void requestLocked(const LoopKey& key);
+    void encodeQueued();
 
+    static constexpr size_t kMaxEncoders = 4;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::map<LoopKey, Entry> entries_;
+    std::deque<LoopKey> queue_;
+    size_t busy_ = 0;  // encoder threads working through the queue
+    bool quit_ = false;
     std::vector<std::thread> encoders_;
 };
 
