@@ -47,7 +47,8 @@ extern "C" BOOL WINAPI CryptBinaryToStringA(const BYTE* pbBinary, DWORD cbBinary
   size_t on_line = 0;
   for (DWORD i = 0; i < cbBinary; i += 3) {
     const DWORD left = cbBinary - i;
-    const uint32_t v = (uint32_t{pbBinary[i]} << 16) | (left > 1 ? uint32_t{pbBinary[i + 1]} << 8 : 0) |
+    const uint32_t v = (uint32_t{pbBinary[i]} << 16) |
+                       (left > 1 ? uint32_t{pbBinary[i + 1]} << 8 : 0) |
                        (left > 2 ? uint32_t{pbBinary[i + 2]} : 0);
     *out++ = kAlphabet[(v >> 18) & 63];
     *out++ = kAlphabet[(v >> 12) & 63];

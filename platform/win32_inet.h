@@ -54,13 +54,12 @@ typedef WORD INTERNET_PORT;
 extern "C" {
 PLATFORM_API DWORD WINAPI GetLastError(void);
 
-PLATFORM_API HINTERNET WINAPI InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType,
-                                            LPCSTR lpszProxy, LPCSTR lpszProxyBypass,
-                                            DWORD dwFlags);
+PLATFORM_API HINTERNET WINAPI InternetOpenA(LPCSTR lpszAgent, DWORD dwAccessType, LPCSTR lpszProxy,
+                                            LPCSTR lpszProxyBypass, DWORD dwFlags);
 PLATFORM_API HINTERNET WINAPI InternetConnectA(HINTERNET hInternet, LPCSTR lpszServerName,
                                                INTERNET_PORT nServerPort, LPCSTR lpszUserName,
-                                               LPCSTR lpszPassword, DWORD dwService,
-                                               DWORD dwFlags, DWORD_PTR dwContext);
+                                               LPCSTR lpszPassword, DWORD dwService, DWORD dwFlags,
+                                               DWORD_PTR dwContext);
 PLATFORM_API HINTERNET WINAPI HttpOpenRequestA(HINTERNET hConnect, LPCSTR lpszVerb,
                                                LPCSTR lpszObjectName, LPCSTR lpszVersion,
                                                LPCSTR lpszReferrer, LPCSTR* lplpszAcceptTypes,

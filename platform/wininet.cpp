@@ -335,8 +335,7 @@ bool Prepare(Request& r, LPCSTR extra_headers, DWORD extra_length, DWORD& error)
       curl_url_set(r.url, CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
       curl_url_set(r.url, CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK ||
       curl_url_set(r.url, CURLUPART_PATH, r.path.c_str(), 0) != CURLUE_OK ||
-      (!r.query.empty() &&
-       curl_url_set(r.url, CURLUPART_QUERY, r.query.c_str(), 0) != CURLUE_OK)) {
+      (!r.query.empty() && curl_url_set(r.url, CURLUPART_QUERY, r.query.c_str(), 0) != CURLUE_OK)) {
     error = ERROR_INTERNET_INVALID_URL;
     return false;
   }
@@ -349,7 +348,8 @@ bool Prepare(Request& r, LPCSTR extra_headers, DWORD extra_length, DWORD& error)
   const Target& s = r.target;
   if (!s.agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, s.agent.c_str());
   if (s.access_type == INTERNET_OPEN_TYPE_DIRECT) curl_easy_setopt(e, CURLOPT_PROXY, "");
-  if (s.access_type == INTERNET_OPEN_TYPE_PROXY) curl_easy_setopt(e, CURLOPT_PROXY, s.proxy.c_str());
+  if (s.access_type == INTERNET_OPEN_TYPE_PROXY)
+    curl_easy_setopt(e, CURLOPT_PROXY, s.proxy.c_str());
   curl_easy_setopt(e, CURLOPT_HTTP_VERSION,
                    r.version == "HTTP/1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
   if (r.verb == "GET") {

@@ -13,12 +13,14 @@ namespace {
 // thread is still reading. It stays valid until this thread's next call.
 thread_local std::string t_history_reply;
 
-std::string_view TextOrEmpty(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+std::string_view TextOrEmpty(const char* text) {
+  return text ? std::string_view(text) : std::string_view();
+}
 
 }  // namespace
 
 const char* kvVideoNetClient_GetHistoryLogQuery(const char* address, const char* user,
-                                               const char* password, int year, int month) {
+                                                const char* password, int year, int month) {
   char path[96];
   std::snprintf(path, sizeof(path), "/Playback/GetRecordInfoByMonth?Year=%04d&Month=%02d", year,
                 month);

@@ -38,7 +38,8 @@ std::vector<char> BasicAuthorizationHeader(std::string_view user, std::string_vi
   std::vector<char> plain(user.size() + 1 + password.size());
   if (!user.empty()) std::memcpy(plain.data(), user.data(), user.size());
   plain[user.size()] = ':';
-  if (!password.empty()) std::memcpy(plain.data() + user.size() + 1, password.data(), password.size());
+  if (!password.empty())
+    std::memcpy(plain.data() + user.size() + 1, password.data(), password.size());
 
   static const char kPrefix[] = "Authorization: Basic ";
   const DWORD flags = CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF;
@@ -59,58 +60,66 @@ std::vector<char> BasicAuthorizationHeader(std::string_view user, std::string_vi
   return header;
 }
 
+// The handles opened so far, closed request first, then the connection, then the root.
+struct OpenHandles {
+  HINTERNET root = nullptr;
+  HINTERNET connection = nullptr;
+  HINTERNET request = nullptr;
+  OpenHandles() = default;
+  OpenHandles(const OpenHandles&) = delete;
+  OpenHandles& operator=(const OpenHandles&) = delete;
+  ~OpenHandles() {
+    if (request) InternetCloseHandle(request);
+    if (connection) InternetCloseHandle(connection);
+    if (root) InternetCloseHandle(root);
+  }
+};
+
 }  // namespace
 
 std::string HttpGetBasicAuth(const std::string& server, const std::string& path,
                              std::string_view user, std::string_view password,
                              const HttpLimits& limits) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(limits.total_ms);
-  HINTERNET root = InternetOpenA("MyAgent", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-  if (!root) {
+  OpenHandles h;
+  h.root = InternetOpenA("MyAgent", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  if (!h.root) {
     ReportFailure("InternetOpen", GetLastError());
     return "";
   }
   // Set on the root handle, the time-outs reach the connection and the request made from it.
-  SetTimeout(root, INTERNET_OPTION_CONNECT_TIMEOUT, Bounded(limits.connect_ms, deadline));
-  SetTimeout(root, INTERNET_OPTION_SEND_TIMEOUT, Bounded(limits.receive_ms, deadline));
-  SetTimeout(root, INTERNET_OPTION_RECEIVE_TIMEOUT, Bounded(limits.receive_ms, deadline));
+  SetTimeout(h.root, INTERNET_OPTION_CONNECT_TIMEOUT, Bounded(limits.connect_ms, deadline));
+  SetTimeout(h.root, INTERNET_OPTION_SEND_TIMEOUT, Bounded(limits.receive_ms, deadline));
+  SetTimeout(h.root, INTERNET_OPTION_RECEIVE_TIMEOUT, Bounded(limits.receive_ms, deadline));
 
   // The server names the host and nothing more; a text that would name a port, a user, a path
   // or a header is refused before any connection is attempted.
-  HINTERNET connection = nullptr;
-  if (IsPlainHostName(server)) {
-    connection = InternetConnectA(root, server.c_str(), INTERNET_DEFAULT_HTTP_PORT, nullptr,
-                                  nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  const bool plain_host = IsPlainHostName(server);
+  if (plain_host) {
+    h.connection = InternetConnectA(h.root, server.c_str(), INTERNET_DEFAULT_HTTP_PORT, nullptr,
+                                    nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   }
-  if (!connection) {
-    ReportFailure("InternetConnect",
-                  IsPlainHostName(server) ? GetLastError() : ERROR_INTERNET_INVALID_URL);
-    InternetCloseHandle(root);
+  if (!h.connection) {
+    ReportFailure("InternetConnect", plain_host ? GetLastError() : ERROR_INTERNET_INVALID_URL);
     return "";
   }
 
   LPCSTR accept_types[] = {"*/*", nullptr};
-  HINTERNET request =
-      HttpOpenRequestA(connection, "GET", path.c_str(), nullptr, nullptr, accept_types,
-                       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT, 0);
-  if (!request) {
+  h.request = HttpOpenRequestA(h.connection, "GET", path.c_str(), nullptr, nullptr, accept_types,
+                               INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT, 0);
+  if (!h.request) {
     ReportFailure("HttpOpenRequest", GetLastError());
-    InternetCloseHandle(connection);
-    InternetCloseHandle(root);
     return "";
   }
 
   std::vector<char> header = BasicAuthorizationHeader(user, password);
   const BOOL sent = !header.empty() &&
-                    HttpSendRequestA(request, header.data(), static_cast<DWORD>(std::strlen(header.data())),
-                                     nullptr, 0);
+                    HttpSendRequestA(h.request, header.data(),
+                                     static_cast<DWORD>(std::strlen(header.data())), nullptr, 0);
   const DWORD send_error = header.empty() ? ERROR_NOT_ENOUGH_MEMORY : GetLastError();
   Wipe(header);
   if (!sent) {
     ReportFailure("HttpSendRequest", send_error);
-    InternetCloseHandle(request);
-    InternetCloseHandle(connection);
-    InternetCloseHandle(root);
     return "";
   }
 
@@ -118,16 +127,12 @@ std::string HttpGetBasicAuth(const std::string& server, const std::string& path,
   std::string body;
   char buffer[2048];
   while (body.size() < limits.max_body_bytes && Clock::now() < deadline) {
-    SetTimeout(request, INTERNET_OPTION_RECEIVE_TIMEOUT, Bounded(limits.receive_ms, deadline));
+    SetTimeout(h.request, INTERNET_OPTION_RECEIVE_TIMEOUT, Bounded(limits.receive_ms, deadline));
     DWORD n = 0;
-    if (!InternetReadFile(request, buffer, sizeof(buffer) - 1, &n) || n == 0) break;
+    if (!InternetReadFile(h.request, buffer, sizeof(buffer) - 1, &n) || n == 0) break;
     buffer[n] = '\0';
     body.append(buffer, std::strlen(buffer));
   }
   if (body.size() > limits.max_body_bytes) body.resize(limits.max_body_bytes);
-
-  InternetCloseHandle(request);
-  InternetCloseHandle(connection);
-  InternetCloseHandle(root);
   return body;
 }

@@ -9,9 +9,9 @@
 
 // Bounds that keep a slow or hostile server from holding the caller or filling its memory.
 struct HttpLimits {
-  DWORD connect_ms = 3000;      // to establish the connection
-  DWORD receive_ms = 5000;      // longest silence while waiting for the reply
-  DWORD total_ms = 10000;       // after this no further body is read
+  DWORD connect_ms = 3000;  // to establish the connection
+  DWORD receive_ms = 5000;  // longest silence while waiting for the reply
+  DWORD total_ms = 10000;   // after this no further body is read
   size_t max_body_bytes = 1 << 20;
 };
 

@@ -50,7 +50,8 @@ TEST(Base64, RefusesSmallBuffersAndBadArguments) {
   const BYTE data[] = {'a', 'b', 'c'};
   char out[4];
   DWORD size = sizeof(out);  // "YWJj" needs 5 with its NUL
-  EXPECT_FALSE(CryptBinaryToStringA(data, 3, CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF, out, &size));
+  EXPECT_FALSE(
+      CryptBinaryToStringA(data, 3, CRYPT_STRING_BASE64 | CRYPT_STRING_NOCRLF, out, &size));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MORE_DATA));
   EXPECT_FALSE(CryptBinaryToStringA(data, 3, CRYPT_STRING_BASE64, out, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -75,8 +76,8 @@ struct Get {
       ASSERT_TRUE(InternetSetOptionA(root, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive_timeout_ms,
                                      sizeof(receive_timeout_ms)));
     }
-    connection = InternetConnectA(root, "127.0.0.1", port, nullptr, nullptr,
-                                  INTERNET_SERVICE_HTTP, 0, 0);
+    connection =
+        InternetConnectA(root, "127.0.0.1", port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
     ASSERT_NE(connection, nullptr);
     LPCSTR accept[] = {"*/*", nullptr};
     request = HttpOpenRequestA(connection, "GET", path, nullptr, nullptr, accept, flags, 0);

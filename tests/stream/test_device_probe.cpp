@@ -158,9 +158,8 @@ TEST_F(DeviceProbeTest, TwoProbesAtOnceRunOneAfterTheOther) {
   DeviceProbeRecord* lists[2] = {nullptr, nullptr};
   std::vector<std::thread> hosts;
   for (int i = 0; i < 2; ++i) {
-    hosts.emplace_back([&, i] {
-      results[i] = kvVideoNetClient_DeviceProbeStartV2(0, &counts[i], &lists[i]);
-    });
+    hosts.emplace_back(
+        [&, i] { results[i] = kvVideoNetClient_DeviceProbeStartV2(0, &counts[i], &lists[i]); });
   }
   for (std::thread& t : hosts) t.join();
   EXPECT_EQ(results[0], 0);

@@ -54,7 +54,8 @@ TEST_F(HttpQueryTest, ReturnsTheFirstRecordInfoOfAnyReply) {
       {"no element", FakeHttpServer::Reply(200, "<r><Other>1</Other></r>"), ""},
       {"no closing tag", FakeHttpServer::Reply(200, "<RecordInfo>1,0,1"), ""},
       {"empty body", FakeHttpServer::Reply(200, ""), ""},
-      {"chunked", FakeHttpServer::ChunkedReply(200, {"<RecordI", "nfo>1,0,", "1</RecordInfo>"}), "1,0,1"},
+      {"chunked", FakeHttpServer::ChunkedReply(200, {"<RecordI", "nfo>1,0,", "1</RecordInfo>"}),
+       "1,0,1"},
       {"401 error page", FakeHttpServer::Reply(401, "<h1>Unauthorized</h1>"), ""},
       {"500 carrying an element", FakeHttpServer::Reply(500, "<RecordInfo>x</RecordInfo>"), "x"},
   };
@@ -107,11 +108,25 @@ TEST_F(HttpQueryTest, HostileAddressesAreRefusedBeforeAnyRequest) {
   Answer(FakeHttpServer::Reply(200, "<RecordInfo>reached</RecordInfo>"));
   const std::string too_long = std::string(250, 'a') + ".com";
   const char* addresses[] = {
-      "127.0.0.1:8080",   "127.0.0.1:80",      "admin:pw@127.0.0.1", "127.0.0.1/x?",
-      "127.0.0.1?x=1",    "127.0.0.1#x",       " 127.0.0.1",         "127.0.0.1 ",
-      "127.0.0.1\r\nX: 1", "127.0.0.1\tx",     "http://127.0.0.1",   "127.0.0.1%2f",
-      "",                 nullptr,             "-127.0.0.1",         "127..0.0.1",
-      too_long.c_str(),   "[::1]/x",           "evil.com\\@127.0.0.1",
+      "127.0.0.1:8080",
+      "127.0.0.1:80",
+      "admin:pw@127.0.0.1",
+      "127.0.0.1/x?",
+      "127.0.0.1?x=1",
+      "127.0.0.1#x",
+      " 127.0.0.1",
+      "127.0.0.1 ",
+      "127.0.0.1\r\nX: 1",
+      "127.0.0.1\tx",
+      "http://127.0.0.1",
+      "127.0.0.1%2f",
+      "",
+      nullptr,
+      "-127.0.0.1",
+      "127..0.0.1",
+      too_long.c_str(),
+      "[::1]/x",
+      "evil.com\\@127.0.0.1",
   };
   for (const char* address : addresses) {
     std::string err;
@@ -165,8 +180,9 @@ TEST_F(HttpQueryTest, EachThreadKeepsItsOwnReplyText) {
   server_.SetHandler([](int fd, const Request& r) {
     const bool april = r.request_line.find("Month=04") != std::string::npos;
     FakeHttpServer::SendAll(
-        fd, FakeHttpServer::Reply(200, april ? "<RecordInfo>april</RecordInfo>"
-                                             : "<RecordInfo>a much longer text for may</RecordInfo>"));
+        fd,
+        FakeHttpServer::Reply(200, april ? "<RecordInfo>april</RecordInfo>"
+                                         : "<RecordInfo>a much longer text for may</RecordInfo>"));
   });
   const char* mine = kvVideoNetClient_GetHistoryLogQuery("127.0.0.1", "a", "b", 2025, 4);
   std::thread other([] {
