@@ -32,6 +32,8 @@ struct Decoding {
   std::u16string expected;
 };
 
+void PrintTo(const Decoding& d, std::ostream* os) { *os << d.name; }
+
 class DecodeTest : public ::testing::TestWithParam<Decoding> {};
 
 TEST_P(DecodeTest, ConvertsAndSubstitutesBadInput) {

@@ -16,14 +16,15 @@ class RealInput : public ::testing::Test {
 
   void SetUp() override {
     REQUIRE_DISPLAY();
-    ASSERT_TRUE(input_.Available()) << "XTest is missing";
+    input_ = std::make_unique<XTestInput>();  // on the display chosen above
+    ASSERT_TRUE(input_->Available()) << "XTest is missing";
     window_ = std::make_unique<WindowThread>(kLeft, kTop, 200, 150);
     ASSERT_TRUE(window_->WaitMapped());
     MoveInside(50, 30);
   }
 
   void MoveInside(int x, int y) {
-    input_.MoveTo(kLeft + x, kTop + y);
+    input_->MoveTo(kLeft + x, kTop + y);
     ASSERT_TRUE(log().WaitFor([&](const std::vector<Received>& l) {
       for (auto it = l.rbegin(); it != l.rend(); ++it) {
         if (it->message == WM_MOUSEMOVE) return it->lParam == MAKELPARAM(x, y);
@@ -39,13 +40,13 @@ class RealInput : public ::testing::Test {
                        WM_MBUTTONDOWN, WM_MBUTTONUP});
   }
 
-  XTestInput input_;
+  std::unique_ptr<XTestInput> input_;
   std::unique_ptr<WindowThread> window_;
 };
 
 TEST_F(RealInput, ClickGivesDownAndUpWithFlagsAndClientCoordinates) {
   log().Clear();
-  input_.Click(1);
+  input_->Click(1);
   ASSERT_TRUE(log().WaitForMessage(WM_LBUTTONUP));
   auto b = Buttons();
   ASSERT_EQ(b.size(), 2u);
@@ -59,9 +60,9 @@ TEST_F(RealInput, ClickGivesDownAndUpWithFlagsAndClientCoordinates) {
 
   // Right held, middle clicked: each message carries the buttons down after it.
   log().Clear();
-  input_.Button(3, true);
-  input_.Click(2);
-  input_.Button(3, false);
+  input_->Button(3, true);
+  input_->Click(2);
+  input_->Button(3, false);
   ASSERT_TRUE(log().WaitForMessage(WM_RBUTTONUP));
   b = Buttons();
   ASSERT_EQ(b.size(), 4u);
@@ -75,9 +76,9 @@ TEST_F(RealInput, ClickGivesDownAndUpWithFlagsAndClientCoordinates) {
 
   // Dragged out past the left edge: the coordinates go negative, as signed words.
   log().Clear();
-  input_.Button(1, true);
-  input_.MoveTo(kLeft - 10, kTop + 30);
-  input_.Button(1, false);
+  input_->Button(1, true);
+  input_->MoveTo(kLeft - 10, kTop + 30);
+  input_->Button(1, false);
   ASSERT_TRUE(log().WaitForMessage(WM_LBUTTONUP));
   auto up = log().Only({WM_LBUTTONUP});
   EXPECT_EQ(GET_X_LPARAM(up[0].lParam), -10);
@@ -86,9 +87,9 @@ TEST_F(RealInput, ClickGivesDownAndUpWithFlagsAndClientCoordinates) {
 
 TEST_F(RealInput, DoubleClickFollowsTheWindowsOrderAndLimits) {
   log().Clear();
-  input_.Click(1);
-  input_.Click(1);
-  input_.Click(1);
+  input_->Click(1);
+  input_->Click(1);
+  input_->Click(1);
   ASSERT_TRUE(log().WaitForMessage(WM_LBUTTONUP, 3));
   EXPECT_EQ(log().Sequence({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
             (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN,
@@ -99,21 +100,21 @@ TEST_F(RealInput, DoubleClickFollowsTheWindowsOrderAndLimits) {
   // Too far apart (5 pixels) or too late (600 ms): two single clicks.
   MoveInside(20, 20);
   log().Clear();
-  input_.Click(1);
+  input_->Click(1);
   MoveInside(25, 20);
-  input_.Click(1);
+  input_->Click(1);
   MoveInside(20, 20);
-  input_.Click(1);
-  input_.Button(1, true, 600);
-  input_.Button(1, false);
+  input_->Click(1);
+  input_->Button(1, true, 600);
+  input_->Button(1, false);
   ASSERT_TRUE(log().WaitForMessage(WM_LBUTTONUP, 4));
   EXPECT_EQ(MessageLog::Count(log().Snapshot(), WM_LBUTTONDBLCLK), 0);
 }
 
 TEST_F(RealInput, WheelNotchesCarryTheDeltaAndScreenCoordinates) {
   log().Clear();
-  input_.Click(4);
-  input_.Click(5);
+  input_->Click(4);
+  input_->Click(5);
   ASSERT_TRUE(log().WaitForMessage(WM_MOUSEWHEEL, 2));
   auto w = log().Only({WM_MOUSEWHEEL});
   ASSERT_EQ(w.size(), 2u) << "the wheel's releases are not messages";
@@ -127,9 +128,9 @@ TEST_F(RealInput, WheelNotchesCarryTheDeltaAndScreenCoordinates) {
 
 TEST_F(RealInput, AltF4IsASystemKeyWithAltDown) {
   log().Clear();
-  input_.Key(XK_Alt_L, true);
-  input_.Tap(XK_F4);
-  input_.Key(XK_Alt_L, false);
+  input_->Key(XK_Alt_L, true);
+  input_->Tap(XK_F4);
+  input_->Key(XK_Alt_L, false);
   ASSERT_TRUE(log().WaitForMessage(WM_SYSKEYUP, 2));
   auto keys = log().Only({WM_KEYDOWN, WM_SYSKEYDOWN});
   ASSERT_EQ(keys.size(), 2u);
@@ -149,8 +150,8 @@ TEST_F(RealInput, AltF4IsASystemKeyWithAltDown) {
 
 TEST_F(RealInput, EscapeAndLettersTranslateToCharacters) {
   log().Clear();
-  input_.Tap(XK_Escape);
-  input_.Tap(XK_Return);
+  input_->Tap(XK_Escape);
+  input_->Tap(XK_Return);
   ASSERT_TRUE(log().WaitForMessage(WM_KEYUP, 2));
   EXPECT_EQ(log().Sequence({WM_KEYDOWN, WM_CHAR, WM_KEYUP}),
             (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
@@ -164,11 +165,11 @@ TEST_F(RealInput, EscapeAndLettersTranslateToCharacters) {
 
   // Caps Lock toggles: the letter comes upper case and GetKeyState shows the toggle bit.
   log().Clear();
-  input_.Tap(XK_a);
-  input_.Tap(XK_Caps_Lock);
-  input_.Tap(XK_a);
-  input_.Tap(XK_Caps_Lock);
-  input_.Tap(XK_1);
+  input_->Tap(XK_a);
+  input_->Tap(XK_Caps_Lock);
+  input_->Tap(XK_a);
+  input_->Tap(XK_Caps_Lock);
+  input_->Tap(XK_1);
   ASSERT_TRUE(log().WaitForMessage(WM_KEYUP, 5));
   chars = log().Only({WM_CHAR});
   ASSERT_EQ(chars.size(), 3u);
@@ -189,17 +190,17 @@ TEST_F(RealInput, MouseLeaveComesOncePerArming) {
   TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, window_->hwnd, HOVER_DEFAULT};
   ASSERT_TRUE(TrackMouseEvent(&tme));
   log().Clear();
-  input_.MoveTo(700, 700);
+  input_->MoveTo(700, 700);
   ASSERT_TRUE(log().WaitForMessage(WM_MOUSELEAVE));
   EXPECT_EQ(log().Only({WM_MOUSELEAVE})[0].thread, window_->id);
   // Back in and out again without arming: no second leave, checked after a later message.
   MoveInside(60, 60);
-  input_.MoveTo(700, 700);
+  input_->MoveTo(700, 700);
   MoveInside(70, 70);
   EXPECT_EQ(MessageLog::Count(log().Snapshot(), WM_MOUSELEAVE), 1);
   // Armed again, then out: one more. Armed while outside: due at once.
   ASSERT_TRUE(TrackMouseEvent(&tme));
-  input_.MoveTo(700, 700);
+  input_->MoveTo(700, 700);
   ASSERT_TRUE(log().WaitForMessage(WM_MOUSELEAVE, 2));
   ASSERT_TRUE(TrackMouseEvent(&tme));
   ASSERT_TRUE(log().WaitForMessage(WM_MOUSELEAVE, 3));
