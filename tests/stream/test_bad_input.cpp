@@ -72,6 +72,9 @@ struct BadCase {
   int kind;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class BadPayloads : public ::testing::TestWithParam<BadCase> {};
 
 // Truncated, empty, random and oversized payloads crash nothing, and the stream shows its

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "console_test_seam.h"
@@ -156,7 +157,8 @@ TEST(MultiChannelDecoder, DecodesChannelsInParallelEachByOneWorker) {
   }
 }
 
-// Ready channels take turns: the highest channel is not left until the low ones run dry.
+// Ready channels take turns: the highest channel is not left until the low ones run dry. With
+// more ready channels than workers, channel 1999 gets a turn about every ninth one.
 TEST(MultiChannelDecoder, ServesReadyChannelsRoundRobin) {
   const auto& h264 = H264Small();
   ASSERT_FALSE(h264.empty());
@@ -165,6 +167,9 @@ TEST(MultiChannelDecoder, ServesReadyChannelsRoundRobin) {
   std::mutex m;
   std::atomic<int> highStored{0};
   sink.onStore = [&](int channel, const StoreGuard&) {
+    // Stores that take a while make the turns, not a worker's luck with the scheduler, decide
+    // how far each channel gets.
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (channel == 1999 && ++highStored == 10) {
       std::lock_guard<std::mutex> lock(m);
       for (int ch = 0; ch < 8; ++ch) othersWhenDone.push_back(sink.Count(ch));

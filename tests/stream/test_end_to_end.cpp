@@ -17,6 +17,9 @@ struct EndToEndCase {
   int codec;
 };
 
+// Test names and failure messages show the case by its name.
+void PrintTo(const EndToEndCase& c, std::ostream* os) { *os << c.name; }
+
 class StreamEndToEnd : public ::testing::TestWithParam<EndToEndCase> {};
 
 TEST_P(StreamEndToEnd, ViewSlotShowsTheChannelAtEitherQuality) {
