@@ -4,8 +4,10 @@
 #include <future>
 #include <stdexcept>
 
+#include "console_test_seam.h"
 #include "gl_device.h"
 #include "gx_gl_api.h"
+#include "gx_log.h"
 #include "recording_widget.h"
 #include "screen_fixture.h"
 
@@ -98,6 +100,39 @@ TEST(RenderThread, ThrowingHooksAreCaughtAndLeaveTheLockFree) {
     return true;
   }));
   screen.GlClose();
+}
+
+TEST(RenderThread, StartUpAndHookFailuresPrintOneRedLineEach) {
+  platform_test::ConsoleReset();
+  gx_log_detail::ResetConsoleCacheForTest();
+  ASSERT_TRUE(AllocConsole());
+  platform_test::ConsoleCaptureBegin();
+  {
+    gxGL screen;  // no window: neither a pixel format nor a context can be made
+    std::atomic<int> draws{0};
+    screen.SetCallBackGlInit([] {});
+    screen.SetCallBackGlDraw([&] {
+      if (draws.fetch_add(1) == 0) throw std::runtime_error("boom");
+    });
+    screen.GlStart(true);
+    ASSERT_TRUE(WaitUntil([&] { return draws.load() >= 2; }));
+    EXPECT_TRUE(screen.IsReady());  // readiness does not depend on the context
+    screen.GlClose();
+  }
+  const auto records = platform_test::ConsoleCaptureEnd();
+  platform_test::ConsoleReset();
+  gx_log_detail::ResetConsoleCacheForTest();
+
+  const WORD red = FOREGROUND_RED | FOREGROUND_INTENSITY;
+  auto count = [&](const std::string& text) {
+    int n = 0;
+    for (const auto& r : records) n += r.first == red && r.second.find(text) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(count("pixel format"), 1);
+  EXPECT_EQ(count("no GL context"), 1);
+  EXPECT_EQ(count("glewInit"), 0);  // without a context GLEW is not started
+  EXPECT_EQ(count("GlDraw threw: boom"), 1);
 }
 
 TEST(RenderThread, StartTwiceAndCloseFromAHook) {
