@@ -69,21 +69,11 @@ void PostInput(const WindowPtr& w, UINT message, WPARAM wParam, LPARAM lParam, T
   Enqueue(*w->owner, m, true);
 }
 
-void SetKey(UINT vk, bool down) {
-  if (down) {
-    g_keys[vk] |= kKeyDown;
-  } else {
-    g_keys[vk] &= static_cast<BYTE>(~kKeyDown);
-  }
+void SetState(UINT vk, BYTE bit, bool on) {
+  g_keys[vk] = static_cast<BYTE>(on ? (g_keys[vk] | bit) : (g_keys[vk] & ~bit));
 }
-
-void SetToggled(UINT vk, bool on) {
-  if (on) {
-    g_keys[vk] |= kKeyToggled;
-  } else {
-    g_keys[vk] &= static_cast<BYTE>(~kKeyToggled);
-  }
-}
+void SetKey(UINT vk, bool down) { SetState(vk, kKeyDown, down); }
+void SetToggled(UINT vk, bool on) { SetState(vk, kKeyToggled, on); }
 
 // The lock keys' toggle states as the server reports them with every event.
 void SyncLocks(unsigned state) {

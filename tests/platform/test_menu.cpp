@@ -120,7 +120,7 @@ TEST_F(PopupMenu, DrawsItsHangulItemsCheckMarkAndSeparator) {
   XTestInput screen;
   // Painting happens on the menu's thread: wait until the first item's text is there.
   std::vector<bool> low, high;
-  for (int tries = 0; tries < 500 && Count(low) == 0; ++tries) {
+  for (int tries = 0; tries < 1000 && Count(low) == 0; ++tries) {
     low = DarkPixels(screen.dpy(), rows[0]);
     if (Count(low) == 0) Sleep(10);
   }

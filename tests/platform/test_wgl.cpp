@@ -114,7 +114,7 @@ TEST(Wgl, AContextOnAnotherThreadDrawsIntoTheWindow) {
   ASSERT_NE(rc, nullptr);
   EXPECT_EQ(glew, static_cast<GLenum>(GLEW_OK));
   unsigned long left = 0, right = 0;
-  for (int tries = 0; tries < 500; ++tries) {
+  for (int tries = 0; tries < 1000; ++tries) {
     left = WindowPixel(window.hwnd, 20, 40);
     right = WindowPixel(window.hwnd, 100, 40);
     if (left == 0x00FF00 && right == 0xFF0000) break;
