@@ -38,14 +38,14 @@ extern "C" {
 
 /* Result codes. */
 #define VNC_OK 0
-#define VNC_ERR_NOT_STARTED -1   /* VideoNetClient_Start has not been called (or Stop since) */
-#define VNC_ERR_ARGUMENT -2      /* null pointer, bad command or malformed block */
-#define VNC_ERR_HANDLE -3        /* unknown, closed or disconnected login or stream handle */
-#define VNC_ERR_LOGIN -4         /* wrong user name or password */
-#define VNC_ERR_NO_DEVICE -5     /* no recorder at that address and port */
-#define VNC_ERR_CHANNEL -6       /* device channel outside the recorder's channels */
-#define VNC_ERR_BUSY -7          /* a probe is already running */
-#define VNC_ERR_IN_CALLBACK -8   /* VideoNetClient_Stop called from one of the SDK's callbacks */
+#define VNC_ERR_NOT_STARTED -1 /* VideoNetClient_Start has not been called (or Stop since) */
+#define VNC_ERR_ARGUMENT -2    /* null pointer, bad command or malformed block */
+#define VNC_ERR_HANDLE -3      /* unknown, closed or disconnected login or stream handle */
+#define VNC_ERR_LOGIN -4       /* wrong user name or password */
+#define VNC_ERR_NO_DEVICE -5   /* no recorder at that address and port */
+#define VNC_ERR_CHANNEL -6     /* device channel outside the recorder's channels */
+#define VNC_ERR_BUSY -7        /* a probe is already running */
+#define VNC_ERR_IN_CALLBACK -8 /* VideoNetClient_Stop called from one of the SDK's callbacks */
 
 /* Bits of VideoNetFrameInfo.flags. The key-frame bit has the value FFmpeg's packets use. */
 #define VNC_FRAME_FLAG_KEY 0x0001
@@ -61,59 +61,59 @@ extern "C" {
 
 /* Frame descriptor, valid only during the frame callback (payload included). */
 typedef struct VideoNetFrameInfo {
-    int32_t channel;        /*  0: device channel of the stream */
-    int32_t codec;          /*  4: VNC_CODEC_H264 or VNC_CODEC_H265 */
-    const uint8_t* data;    /*  8: encoded access unit, Annex B; parameter sets before key frames */
-    uint32_t length;        /* 16: bytes at data */
-    uint16_t width;         /* 20: picture width */
-    uint16_t height;        /* 22: picture height */
-    uint16_t year;          /* 24: local time of the frame: year */
-    uint16_t month;         /* 26: 1..12 */
-    uint16_t day_of_week;   /* 28: 0 Sunday .. 6 Saturday */
-    uint16_t day;           /* 30: 1..31 */
-    uint16_t hour;          /* 32 */
-    uint16_t minute;        /* 34 */
-    uint16_t second;        /* 36 */
-    uint16_t millisecond;   /* 38 */
-    int32_t flags;          /* 40: VNC_FRAME_FLAG_* */
-    uint32_t sequence;      /* 44: frame number of the stream since its start, from 0 */
-    int64_t reserved;       /* 48: 0 */
+  int32_t channel;      /*  0: device channel of the stream */
+  int32_t codec;        /*  4: VNC_CODEC_H264 or VNC_CODEC_H265 */
+  const uint8_t* data;  /*  8: encoded access unit, Annex B; parameter sets before key frames */
+  uint32_t length;      /* 16: bytes at data */
+  uint16_t width;       /* 20: picture width */
+  uint16_t height;      /* 22: picture height */
+  uint16_t year;        /* 24: local time of the frame: year */
+  uint16_t month;       /* 26: 1..12 */
+  uint16_t day_of_week; /* 28: 0 Sunday .. 6 Saturday */
+  uint16_t day;         /* 30: 1..31 */
+  uint16_t hour;        /* 32 */
+  uint16_t minute;      /* 34 */
+  uint16_t second;      /* 36 */
+  uint16_t millisecond; /* 38 */
+  int32_t flags;        /* 40: VNC_FRAME_FLAG_* */
+  uint32_t sequence;    /* 44: frame number of the stream since its start, from 0 */
+  int64_t reserved;     /* 48: 0 */
 } VideoNetFrameInfo;
 
 /* What RealStreamConnect opens. */
 typedef struct StreamConnectInfo {
-    int32_t channel;        /* 0: device channel, 0 .. channels - 1 */
-    int32_t link_mode;      /* 4: 1 = TCP (the only mode simulated; every value is taken as 1) */
-    int32_t stream_type;    /* 8: VNC_STREAM_HIGH or VNC_STREAM_LOW */
+  int32_t channel;     /* 0: device channel, 0 .. channels - 1 */
+  int32_t link_mode;   /* 4: 1 = TCP (the only mode simulated; every value is taken as 1) */
+  int32_t stream_type; /* 8: VNC_STREAM_HIGH or VNC_STREAM_LOW */
 } StreamConnectInfo;
 
 /* One device report of a probe. */
 typedef struct DeviceProbeRecord {
-    uint32_t size;          /*   0: 1192 */
-    uint32_t device_type;   /*   4: 1 recorder */
-    uint16_t port;          /*   8: SDK port of the recorder */
-    uint16_t channels;      /*  10: video inputs */
-    uint32_t reserved0;     /*  12 */
-    char device_id[128];    /*  16: NUL-terminated identifying text (the recorder's id) */
-    char address[64];       /* 144: NUL-terminated IPv4 address or host name */
-    char mac[32];           /* 208: "02:00:00:xx:xx:xx" */
-    char model[64];         /* 240: model name */
-    char name[64];          /* 304: device name */
-    uint8_t reserved[824];  /* 368: zero */
+  uint32_t size;         /*   0: 1192 */
+  uint32_t device_type;  /*   4: 1 recorder */
+  uint16_t port;         /*   8: SDK port of the recorder */
+  uint16_t channels;     /*  10: video inputs */
+  uint32_t reserved0;    /*  12 */
+  char device_id[128];   /*  16: NUL-terminated identifying text (the recorder's id) */
+  char address[64];      /* 144: NUL-terminated IPv4 address or host name */
+  char mac[32];          /* 208: "02:00:00:xx:xx:xx" */
+  char model[64];        /* 240: model name */
+  char name[64];         /* 304: device name */
+  uint8_t reserved[824]; /* 368: zero */
 } DeviceProbeRecord;
 
 /* Probe parameter block: the discovery ports, both 5555 by convention. A port of 0 is refused. */
 typedef struct VideoNetProbeParams {
-    uint16_t listen_port;   /* 0 */
-    uint16_t reply_port;    /* 2 */
+  uint16_t listen_port; /* 0 */
+  uint16_t reply_port;  /* 2 */
 } VideoNetProbeParams;
 
 /* Login arguments. Texts are NUL-terminated. */
 typedef struct VideoNetLoginInfo {
-    char address[64];       /*   0: recorder address as given to the simulator */
-    int32_t port;           /*  64: recorder SDK port */
-    char user[64];          /*  68 */
-    char password[64];      /* 132 */
+  char address[64];  /*   0: recorder address as given to the simulator */
+  int32_t port;      /*  64: recorder SDK port */
+  char user[64];     /*  68 */
+  char password[64]; /* 132 */
 } VideoNetLoginInfo;
 
 VNC_STATIC_ASSERT(sizeof(void*) == 8, "the SDK records are laid out for 64-bit builds");
@@ -152,21 +152,25 @@ VNC_API int VideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser);
  * handle to *stream only on success (unique, never reused, never 0 or -1; above 2^32 in the
  * simulator's large-handle mode). The SDK knows a stream by all 64 bits of its handle. Nothing
  * is delivered before a callback is registered and the stream is started. */
-VNC_API int VideoNetClient_RealStreamConnect(int64_t* stream, int huser, const StreamConnectInfo* info);
+VNC_API int VideoNetClient_RealStreamConnect(int64_t* stream, int huser,
+                                             const StreamConnectInfo* info);
 /* Registers the live frame callback of a stream (replacing an earlier one from its next frame).
  * A null callback is refused. */
-VNC_API int VideoNetClient_StreamMediaCB(int64_t stream, VideoNetFrameCallback callback, void* user);
+VNC_API int VideoNetClient_StreamMediaCB(int64_t stream, VideoNetFrameCallback callback,
+                                         void* user);
 /* Registers the callback of a playback stream (the simulator plays back any connected stream):
  * delivery as StreamMediaCB, with frame times of a recording that began one hour before the
  * stream was started. */
-VNC_API int VideoNetClient_HistoryStreamCB(int64_t stream, VideoNetFrameCallback callback, void* user);
+VNC_API int VideoNetClient_HistoryStreamCB(int64_t stream, VideoNetFrameCallback callback,
+                                           void* user);
 /* command 1 starts delivery (from a key frame), 2 stops it; others give VNC_ERR_ARGUMENT. */
 VNC_API int VideoNetClient_StreamMediaControl(int64_t stream, int command);
 /* Stops the stream and closes its handle; later calls with it give VNC_ERR_HANDLE. */
 VNC_API int VideoNetClient_RealStreamDisconnect(int64_t stream);
 /* Starts a probe: about once a second, one report per recorder of the simulated network (each
  * repeated, so callers see duplicates) until DeviceProbeStopV2. */
-VNC_API int VideoNetClient_DeviceProbeStartV2(const VideoNetProbeParams* params, VideoNetProbeCallback callback);
+VNC_API int VideoNetClient_DeviceProbeStartV2(const VideoNetProbeParams* params,
+                                              VideoNetProbeCallback callback);
 /* Ends the probe; succeeds when none runs. */
 VNC_API int VideoNetClient_DeviceProbeStopV2(void);
 

@@ -36,14 +36,14 @@ extern "C" {
 
 /* Result codes. */
 #define ZWP_OK 0
-#define ZWP_ERR_NOT_STARTED -1   /* ZWP2PVNClient_Start has not been called (or Stop since) */
-#define ZWP_ERR_ARGUMENT -2      /* null pointer, bad command or malformed block */
-#define ZWP_ERR_HANDLE -3        /* unknown, closed or disconnected login or stream handle */
-#define ZWP_ERR_LOGIN -4         /* wrong user name or password */
-#define ZWP_ERR_NO_DEVICE -5     /* no recorder with that device id */
-#define ZWP_ERR_CHANNEL -6       /* device channel outside the recorder's channels */
-#define ZWP_ERR_UNSUPPORTED -9   /* CGI command the device does not know */
-#define ZWP_ERR_IN_CALLBACK -8   /* ZWP2PVNClient_Stop called from one of the SDK's callbacks */
+#define ZWP_ERR_NOT_STARTED -1 /* ZWP2PVNClient_Start has not been called (or Stop since) */
+#define ZWP_ERR_ARGUMENT -2    /* null pointer, bad command or malformed block */
+#define ZWP_ERR_HANDLE -3      /* unknown, closed or disconnected login or stream handle */
+#define ZWP_ERR_LOGIN -4       /* wrong user name or password */
+#define ZWP_ERR_NO_DEVICE -5   /* no recorder with that device id */
+#define ZWP_ERR_CHANNEL -6     /* device channel outside the recorder's channels */
+#define ZWP_ERR_UNSUPPORTED -9 /* CGI command the device does not know */
+#define ZWP_ERR_IN_CALLBACK -8 /* ZWP2PVNClient_Stop called from one of the SDK's callbacks */
 
 /* Bits of P2PFrameInfo.flags. The key-frame bit has the value FFmpeg's packets use. */
 #define ZWP_FRAME_FLAG_KEY 0x0001
@@ -58,51 +58,51 @@ extern "C" {
 
 /* Frame descriptor, valid only during the frame callback (payload included). */
 typedef struct P2PFrameInfo {
-    int32_t flags;          /*  0: ZWP_FRAME_FLAG_* */
-    int32_t channel;        /*  4: device channel of the stream */
-    int32_t codec;          /*  8: ZWP_CODEC_H264 or ZWP_CODEC_H265 */
-    uint16_t width;         /* 12 */
-    uint16_t height;        /* 14 */
-    uint32_t sequence;      /* 16: frame number of the stream since its start, from 0 */
-    uint32_t timestamp;     /* 20: milliseconds of stream time (frame number x frame period) */
-    uint32_t frame_rate;    /* 24: frames a second */
-    uint32_t reserved0;     /* 28: 0 */
-    const uint8_t* data;    /* 32: encoded access unit, Annex B; parameter sets before key frames */
-    uint32_t length;        /* 40: bytes at data */
-    uint32_t reserved1;     /* 44: 0 */
+  int32_t flags;       /*  0: ZWP_FRAME_FLAG_* */
+  int32_t channel;     /*  4: device channel of the stream */
+  int32_t codec;       /*  8: ZWP_CODEC_H264 or ZWP_CODEC_H265 */
+  uint16_t width;      /* 12 */
+  uint16_t height;     /* 14 */
+  uint32_t sequence;   /* 16: frame number of the stream since its start, from 0 */
+  uint32_t timestamp;  /* 20: milliseconds of stream time (frame number x frame period) */
+  uint32_t frame_rate; /* 24: frames a second */
+  uint32_t reserved0;  /* 28: 0 */
+  const uint8_t* data; /* 32: encoded access unit, Annex B; parameter sets before key frames */
+  uint32_t length;     /* 40: bytes at data */
+  uint32_t reserved1;  /* 44: 0 */
 } P2PFrameInfo;
 
 /* What RealStreamConnect opens; the caller zeroes it. */
 typedef struct P2PConnectInfo {
-    int32_t channel;        /* 0: device channel, 0 .. channels - 1 */
-    int32_t stream_type;    /* 4: ZWP_STREAM_HIGH or ZWP_STREAM_LOW */
-    uint8_t reserved[264];  /* 8: ignored */
+  int32_t channel;       /* 0: device channel, 0 .. channels - 1 */
+  int32_t stream_type;   /* 4: ZWP_STREAM_HIGH or ZWP_STREAM_LOW */
+  uint8_t reserved[264]; /* 8: ignored */
 } P2PConnectInfo;
 
 /* Start block; all zero selects the defaults. */
 typedef struct ZWP2PStartParams {
-    int32_t version;        /* 0: 0 */
-    uint8_t reserved[508];  /* 4: ignored */
+  int32_t version;       /* 0: 0 */
+  uint8_t reserved[508]; /* 4: ignored */
 } ZWP2PStartParams;
 
 /* Login arguments. Texts are NUL-terminated. */
 typedef struct ZWP2PLoginInfo {
-    char device_id[64];     /*   0: the recorder's id (the text its probe report carries) */
-    char user[64];          /*  64 */
-    char password[64];      /* 128 */
+  char device_id[64]; /*   0: the recorder's id (the text its probe report carries) */
+  char user[64];      /*  64 */
+  char password[64];  /* 128 */
 } ZWP2PLoginInfo;
 
 /* Video quality of one stream of one channel, as Get/SetDeviceVideoQulityBlock pass it. */
 typedef struct ZWP2PVideoQualityBlock {
-    int32_t channel;        /*  0: device channel */
-    int32_t stream_type;    /*  4: ZWP_STREAM_HIGH or ZWP_STREAM_LOW */
-    int32_t codec;          /*  8: ZWP_CODEC_* */
-    int32_t width;          /* 12 */
-    int32_t height;         /* 16 */
-    int32_t frame_rate;     /* 20 */
-    int32_t bit_rate_kbps;  /* 24 */
-    int32_t gop;            /* 28: frames from one key frame to the next */
-    int32_t reserved[8];    /* 32 */
+  int32_t channel;       /*  0: device channel */
+  int32_t stream_type;   /*  4: ZWP_STREAM_HIGH or ZWP_STREAM_LOW */
+  int32_t codec;         /*  8: ZWP_CODEC_* */
+  int32_t width;         /* 12 */
+  int32_t height;        /* 16 */
+  int32_t frame_rate;    /* 20 */
+  int32_t bit_rate_kbps; /* 24 */
+  int32_t gop;           /* 28: frames from one key frame to the next */
+  int32_t reserved[8];   /* 32 */
 } ZWP2PVideoQualityBlock;
 
 ZWP_STATIC_ASSERT(sizeof(void*) == 8, "the SDK records are laid out for 64-bit builds");
@@ -143,10 +143,13 @@ ZWP_API int ZWP2PVNClient_TransferCGICommand(int huser, const char* command, int
                                              const char** reply, int* reply_length);
 /* Reads the login's quality block of (channel, block->stream_type): the last one set, or the
  * recorder's own settings. */
-ZWP_API int ZWP2PVNClient_GetDeviceVideoQulityBlock(int huser, int channel, ZWP2PVideoQualityBlock* block);
+ZWP_API int ZWP2PVNClient_GetDeviceVideoQulityBlock(int huser, int channel,
+                                                    ZWP2PVideoQualityBlock* block);
 /* Stores a quality block for (channel, block->stream_type) of the login; it is what Get returns
- * from then on. Streams keep the recorder's own pictures. Non-positive sizes or rate are refused. */
-ZWP_API int ZWP2PVNClient_SetDeviceVideoQulityBlock(int huser, int channel, const ZWP2PVideoQualityBlock* block);
+ * from then on. Streams keep the recorder's own pictures. Non-positive sizes or rate are refused.
+ */
+ZWP_API int ZWP2PVNClient_SetDeviceVideoQulityBlock(int huser, int channel,
+                                                    const ZWP2PVideoQualityBlock* block);
 /* Opens a stream of the login's recorder for (info->channel, info->stream_type) and writes its
  * handle to *stream only on success (unique, never reused, never 0 or -1; above 2^32 in the
  * simulator's large-handle mode). The SDK knows a stream by all 64 bits of its handle. */

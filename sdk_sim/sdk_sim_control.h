@@ -48,28 +48,28 @@ extern "C" {
 
 /* One simulated recorder. Texts are NUL-terminated. */
 typedef struct SdkSimRecorder {
-    char address[64];        /* VideoNetClient login: address and port */
-    int32_t port;
-    char device_id[64];      /* ZWP2PVNClient login id; probe text at offset 16 */
-    char user[64];           /* credentials of both SDKs */
-    char password[64];
-    char name[64];           /* device name and model of probe reports and the CGI reply */
-    char model[64];
-    int32_t channels;        /* video inputs, 1 .. 256; device channels are 0 .. channels - 1 */
-    int32_t codec;           /* SDK_SIM_CODEC_* of every channel ... */
-    uint64_t h265_channels;  /* ... except that channel c < 64 with bit c set streams H.265 */
-    int32_t low_width, low_height;   /* sub stream; sizes even, 16 .. 4096 */
-    int32_t high_width, high_height; /* main stream */
-    int32_t frame_rate;      /* 1 .. 60 */
-    int32_t probe_visible;   /* non-zero: answers device probes */
+  char address[64]; /* VideoNetClient login: address and port */
+  int32_t port;
+  char device_id[64]; /* ZWP2PVNClient login id; probe text at offset 16 */
+  char user[64];      /* credentials of both SDKs */
+  char password[64];
+  char name[64]; /* device name and model of probe reports and the CGI reply */
+  char model[64];
+  int32_t channels;              /* video inputs, 1 .. 256; device channels are 0 .. channels - 1 */
+  int32_t codec;                 /* SDK_SIM_CODEC_* of every channel ... */
+  uint64_t h265_channels;        /* ... except that channel c < 64 with bit c set streams H.265 */
+  int32_t low_width, low_height; /* sub stream; sizes even, 16 .. 4096 */
+  int32_t high_width, high_height; /* main stream */
+  int32_t frame_rate;              /* 1 .. 60 */
+  int32_t probe_visible;           /* non-zero: answers device probes */
 } SdkSimRecorder;
 
 /* Kinds of bad frames for SdkSim_InjectFrames. */
-#define SDK_SIM_BAD_19_BYTES 1   /* a 19-byte non-video packet */
-#define SDK_SIM_BAD_TRUNCATED 2  /* the stream's next frame cut to half its length */
+#define SDK_SIM_BAD_19_BYTES 1    /* a 19-byte non-video packet */
+#define SDK_SIM_BAD_TRUNCATED 2   /* the stream's next frame cut to half its length */
 #define SDK_SIM_BAD_ZERO_LENGTH 3 /* length 0 (the data pointer is valid) */
-#define SDK_SIM_BAD_RANDOM 4     /* 2000 random bytes */
-#define SDK_SIM_BAD_OVERSIZE 5   /* 8 MiB of random bytes */
+#define SDK_SIM_BAD_RANDOM 4      /* 2000 random bytes */
+#define SDK_SIM_BAD_OVERSIZE 5    /* 8 MiB of random bytes */
 
 /* Fills *out with the default recorder's settings. */
 SDK_SIM_API void SdkSim_DefaultRecorder(SdkSimRecorder* out);

@@ -11,27 +11,27 @@
 namespace sdksim {
 
 class SIM_INTERNAL DeviceProbe {
-public:
-    DeviceProbe(Network& network, const void* owner);
-    ~DeviceProbe();
+ public:
+  DeviceProbe(Network& network, const void* owner);
+  ~DeviceProbe();
 
-    int start(VideoNetProbeCallback callback);
-    // Returns once no report runs or follows (at once when called from a report).
-    int stop();
+  int start(VideoNetProbeCallback callback);
+  // Returns once no report runs or follows (at once when called from a report).
+  int stop();
 
-    static DeviceProbeRecord report(const SdkSimRecorder& recorder);
+  static DeviceProbeRecord report(const SdkSimRecorder& recorder);
 
-private:
-    void run(VideoNetProbeCallback callback);
-    void joinLocked(std::unique_lock<std::mutex>& lock);
+ private:
+  void run(VideoNetProbeCallback callback);
+  void joinLocked(std::unique_lock<std::mutex>& lock);
 
-    Network& network_;
-    const void* owner_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool running_ = false;  // between start and stop
-    bool quit_ = false;
-    std::thread thread_;
+  Network& network_;
+  const void* owner_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool running_ = false;  // between start and stop
+  bool quit_ = false;
+  std::thread thread_;
 };
 
 }  // namespace sdksim

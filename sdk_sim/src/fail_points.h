@@ -12,15 +12,15 @@
 namespace sdksim {
 
 class SIM_INTERNAL FailPoints {
-public:
-    void arm(const std::string& function, int code);
-    // The armed code for this call of the function, if any (used up).
-    std::optional<int> take(const char* function);
-    void clear();
+ public:
+  void arm(const std::string& function, int code);
+  // The armed code for this call of the function, if any (used up).
+  std::optional<int> take(const char* function);
+  void clear();
 
-private:
-    std::mutex mutex_;
-    std::map<std::string, std::deque<int>, std::less<>> armed_;
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::deque<int>, std::less<>> armed_;
 };
 
 }  // namespace sdksim

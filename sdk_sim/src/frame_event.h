@@ -9,12 +9,12 @@
 namespace sdksim {
 
 struct FrameEvent {
-    const uint8_t* data = nullptr;
-    uint32_t length = 0;
-    bool key = false;
-    uint32_t sequence = 0;
-    uint64_t stream_ms = 0;                           // stream time of the frame
-    std::chrono::system_clock::time_point wall_time;  // clock time of the frame
+  const uint8_t* data = nullptr;
+  uint32_t length = 0;
+  bool key = false;
+  uint32_t sequence = 0;
+  uint64_t stream_ms = 0;                           // stream time of the frame
+  std::chrono::system_clock::time_point wall_time;  // clock time of the frame
 };
 
 // Calls the stream's callback (read by the caller while it held the worker's mutex) with the

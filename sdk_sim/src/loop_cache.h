@@ -16,30 +16,30 @@
 namespace sdksim {
 
 class SIM_INTERNAL LoopCache {
-public:
-    ~LoopCache();
-    void request(const LoopKey& key);
-    // The loop once it is encoded; null while it is pending or when its encoding failed.
-    std::shared_ptr<const EncodedLoop> peek(const LoopKey& key);
-    // Requests the loop and waits for it: kOk or kErrEncoder.
-    int prepare(const LoopKey& key);
+ public:
+  ~LoopCache();
+  void request(const LoopKey& key);
+  // The loop once it is encoded; null while it is pending or when its encoding failed.
+  std::shared_ptr<const EncodedLoop> peek(const LoopKey& key);
+  // Requests the loop and waits for it: kOk or kErrEncoder.
+  int prepare(const LoopKey& key);
 
-private:
-    struct Entry {
-        std::shared_ptr<const EncodedLoop> loop;
-        bool done = false;
-    };
-    void requestLocked(const LoopKey& key);
-    void encodeQueued();
+ private:
+  struct Entry {
+    std::shared_ptr<const EncodedLoop> loop;
+    bool done = false;
+  };
+  void requestLocked(const LoopKey& key);
+  void encodeQueued();
 
-    static constexpr size_t kMaxEncoders = 4;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::map<LoopKey, Entry> entries_;
-    std::deque<LoopKey> queue_;
-    size_t busy_ = 0;  // encoder threads working through the queue
-    bool quit_ = false;
-    std::vector<std::thread> encoders_;
+  static constexpr size_t kMaxEncoders = 4;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::map<LoopKey, Entry> entries_;
+  std::deque<LoopKey> queue_;
+  size_t busy_ = 0;  // encoder threads working through the queue
+  bool quit_ = false;
+  std::vector<std::thread> encoders_;
 };
 
 }  // namespace sdksim

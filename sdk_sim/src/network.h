@@ -15,32 +15,32 @@ namespace sdksim {
 using RecorderPtr = std::shared_ptr<const SdkSimRecorder>;
 
 class SIM_INTERNAL Network {
-public:
-    Network();
+ public:
+  Network();
 
-    static SdkSimRecorder defaultRecorder();
-    static bool valid(const SdkSimRecorder& recorder);
+  static SdkSimRecorder defaultRecorder();
+  static bool valid(const SdkSimRecorder& recorder);
 
-    // Replaces a recorder with the same address and port or the same device id.
-    bool add(const SdkSimRecorder& recorder);
-    void clear();
-    void reset();  // the default recorder alone
+  // Replaces a recorder with the same address and port or the same device id.
+  bool add(const SdkSimRecorder& recorder);
+  void clear();
+  void reset();  // the default recorder alone
 
-    RecorderPtr findByAddress(const std::string& address, int port) const;
-    RecorderPtr findById(const std::string& device_id) const;
-    std::vector<RecorderPtr> all() const;
+  RecorderPtr findByAddress(const std::string& address, int port) const;
+  RecorderPtr findById(const std::string& device_id) const;
+  std::vector<RecorderPtr> all() const;
 
-private:
-    mutable std::mutex mutex_;
-    std::vector<RecorderPtr> recorders_;
+ private:
+  mutable std::mutex mutex_;
+  std::vector<RecorderPtr> recorders_;
 };
 
 // Copies a text into a fixed-size field, cut to fit and always terminated.
 template <size_t N>
 void copyText(char (&field)[N], const char* text) {
-    const size_t n = strnlen(text, N - 1);
-    std::memcpy(field, text, n);
-    std::memset(field + n, 0, N - n);
+  const size_t n = strnlen(text, N - 1);
+  std::memcpy(field, text, n);
+  std::memset(field + n, 0, N - n);
 }
 
 // Codec of one channel of a recorder (SDK_SIM_CODEC_*).

@@ -13,6 +13,7 @@ SIM_INTERNAL std::optional<std::string> attribute(Login& login, const std::strin
 SIM_INTERNAL int getQuality(Login& login, int channel, ZWP2PVideoQualityBlock* block);
 SIM_INTERNAL int setQuality(Login& login, int channel, const ZWP2PVideoQualityBlock& block);
 // Answers a CGI command; on kOk *reply stays valid until the login's next command.
-SIM_INTERNAL int cgiCommand(Login& login, const std::string& command, const char** reply, int* length);
+SIM_INTERNAL int cgiCommand(Login& login, const std::string& command, const char** reply,
+                            int* length);
 
 }  // namespace sdksim

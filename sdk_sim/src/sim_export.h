@@ -16,17 +16,17 @@ namespace sdksim {
 
 // Result codes shared by both SDKs (their headers give the same values their own names).
 enum Result : int {
-    kOk = 0,
-    kErrNotStarted = -1,
-    kErrArgument = -2,
-    kErrHandle = -3,
-    kErrLogin = -4,
-    kErrNoDevice = -5,
-    kErrChannel = -6,
-    kErrBusy = -7,
-    kErrInCallback = -8,
-    kErrUnsupported = -9,
-    kErrEncoder = -10,
+  kOk = 0,
+  kErrNotStarted = -1,
+  kErrArgument = -2,
+  kErrHandle = -3,
+  kErrLogin = -4,
+  kErrNoDevice = -5,
+  kErrChannel = -6,
+  kErrBusy = -7,
+  kErrInCallback = -8,
+  kErrUnsupported = -9,
+  kErrEncoder = -10,
 };
 
 enum class SdkKind { Vnc = 1, P2p = 2 };

@@ -17,36 +17,36 @@ namespace sdksim {
 class DeliveryWorker;
 
 struct Stream {
-    // Fixed at connect.
-    int64_t handle = 0;
-    SdkKind kind = SdkKind::Vnc;
-    int huser = 0;
-    int channel = 0;
-    int stream_type = 0;
-    LoopKey loop_key{};
-    std::shared_ptr<DeliveryWorker> worker;
+  // Fixed at connect.
+  int64_t handle = 0;
+  SdkKind kind = SdkKind::Vnc;
+  int huser = 0;
+  int channel = 0;
+  int stream_type = 0;
+  LoopKey loop_key{};
+  std::shared_ptr<DeliveryWorker> worker;
 
-    // Guarded by the worker's mutex.
-    VideoNetFrameCallback vnc_callback = nullptr;
-    P2PFrameCallback p2p_callback = nullptr;
-    void* user = nullptr;
-    bool playback = false;
-    bool started = false;
-    bool closed = false;
-    bool in_callback = false;
-    std::thread::id callback_thread;
-    std::deque<int> injected;  // SDK_SIM_BAD_* kinds
+  // Guarded by the worker's mutex.
+  VideoNetFrameCallback vnc_callback = nullptr;
+  P2PFrameCallback p2p_callback = nullptr;
+  void* user = nullptr;
+  bool playback = false;
+  bool started = false;
+  bool closed = false;
+  bool in_callback = false;
+  std::thread::id callback_thread;
+  std::deque<int> injected;  // SDK_SIM_BAD_* kinds
 
-    // Delivery state, touched only by the worker thread (under its mutex).
-    std::shared_ptr<const EncodedLoop> loop;  // set once the loop is ready after a start
-    size_t position = 0;                      // next loop frame
-    uint32_t sequence = 0;                    // deliveries since the start
-    uint64_t regular = 0;                     // loop frames since the start
-    std::chrono::steady_clock::time_point next_due;
-    std::chrono::system_clock::time_point wall_base;
+  // Delivery state, touched only by the worker thread (under its mutex).
+  std::shared_ptr<const EncodedLoop> loop;  // set once the loop is ready after a start
+  size_t position = 0;                      // next loop frame
+  uint32_t sequence = 0;                    // deliveries since the start
+  uint64_t regular = 0;                     // loop frames since the start
+  std::chrono::steady_clock::time_point next_due;
+  std::chrono::system_clock::time_point wall_base;
 
-    bool hasCallback() const { return vnc_callback || p2p_callback; }
-    bool deliverable() const { return started && !closed && hasCallback(); }
+  bool hasCallback() const { return vnc_callback || p2p_callback; }
+  bool deliverable() const { return started && !closed && hasCallback(); }
 };
 
 }  // namespace sdksim
