@@ -2,9 +2,22 @@
 // Included through win32.h only.
 //
 // Threads: every thread has its own message queue; a window belongs to the thread that created
-// it, and its X input, paint requests and sent messages are handled on that thread, inside its
-// GetMessageW/PeekMessageW, a cross-thread SendMessageW it is waiting in, or a popup menu's
-// modal loop. Geometry: there is no window manager frame, so a window's size is its client size.
+// it, and its input, WM_PAINT, the messages sent to it and its destruction messages are handled
+// on that thread, inside GetMessageW/PeekMessageW, inside a cross-thread SendMessageW that the
+// thread itself is waiting in, or inside a popup menu's modal loop. A thread that owns windows
+// pumps as on Windows: GetMessageW, TranslateMessage (makes WM_CHAR), DispatchMessageW.
+// Anything may be called from any thread; DestroyWindow only from the owning thread.
+//
+// Where this differs from Windows (there is no window manager and no desktop window):
+// - a window's size is its client size (no frame); WM_SIZE comes at creation for child and
+//   popup windows, at the first show for overlapped ones, from SetWindowPos (synchronously, on
+//   the owning thread) and, posted, when something outside resizes a top-level window;
+// - GetParent gives the tree parent, else the owner; SetParent gives NULL for a window that had
+//   no parent;
+// - keys go to the window under the pointer; GetForegroundWindow is the window most recently
+//   shown with activation (ShowWindow other than SW_HIDE/SW_SHOWNA/SW_SHOWNOACTIVATE) or
+//   focused, among this process's top-level windows;
+// - FillRect knows the one brush (HBRUSH)(COLOR_WINDOW + 1); LoadCursorW knows IDC_ARROW.
 #pragma once
 
 // ---- Handles and basic types -----------------------------------------------------------
