@@ -41,6 +41,15 @@ double ClampRadius(double r, double w, double h) {
   return r;
 }
 
+void RectangleVertices(GLenum mode, float x, float y, float w, float h) {
+  glBegin(mode);
+  glVertex2f(x, y);
+  glVertex2f(x, y - h);
+  glVertex2f(x + w, y - h);
+  glVertex2f(x + w, y);
+  glEnd();
+}
+
 void BeginSmooth() {
   glEnable(GL_LINE_SMOOTH);
   glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
@@ -49,21 +58,11 @@ void BeginSmooth() {
 }  // namespace
 
 void GlRender::DrawRectangle(float x, float y, float w, float h) {
-  glBegin(GL_LINE_LOOP);
-  glVertex2f(x, y);
-  glVertex2f(x, y - h);
-  glVertex2f(x + w, y - h);
-  glVertex2f(x + w, y);
-  glEnd();
+  RectangleVertices(GL_LINE_LOOP, x, y, w, h);
 }
 
 void GlRender::DrawFilledRectangle(float x, float y, float w, float h) {
-  glBegin(GL_POLYGON);
-  glVertex2f(x, y);
-  glVertex2f(x, y - h);
-  glVertex2f(x + w, y - h);
-  glVertex2f(x + w, y);
-  glEnd();
+  RectangleVertices(GL_POLYGON, x, y, w, h);
 }
 
 void GlRender::DrawCircle(float x, float y) {

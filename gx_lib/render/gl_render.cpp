@@ -54,6 +54,11 @@ GlRender::~GlRender() {
 }
 
 void GlRender::Create(HWND window) {
+  // The render thread works on the device context outside the UI lock.
+  if (running_.load()) {
+    LogPrint("GlRender::Create ignored: the render thread is running");
+    return;
+  }
   std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
   if (hwnd && hdc) ReleaseDC(hwnd, hdc);
   hwnd = window;

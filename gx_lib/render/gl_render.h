@@ -44,7 +44,8 @@ class GX_API GlRender : public Widget {
   // Routes one input event into the screen (caller's thread); ignored until the screen is ready.
   virtual void KeyEventFuncs(KeyEvent event, DPoint point, short value);
 
-  // Window and device context; a window given again replaces the earlier one.
+  // Window and device context; a window given again replaces the earlier one. Ignored while
+  // the render thread runs.
   void Create(HWND window);
   void SetCallBackGlInit(const std::function<void()>& callback);
   void SetCallBackGlUpdate(const std::function<void()>& callback);
