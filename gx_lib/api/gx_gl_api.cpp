@@ -68,6 +68,8 @@ void gxGL_Delete(gxGL** handle) {
     for (const auto& widget : device->ui_list) map_gl_ui.erase(widget.get());
     MemoryLog("Device [%d] Ui count : %d", found, uiCount);
     MemoryLog("Device [%d] image count : %d", found, imageCount);
+    // The image textures went with the screen's context, which the render thread deleted as it
+    // ended (no other context shares them); this thread has no context to delete them in.
     MemoryLog("Device [%d] image count : %d", found, imageCount);
     *handle = nullptr;
 
