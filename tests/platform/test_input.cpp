@@ -124,6 +124,10 @@ TEST_F(RealInput, WheelNotchesCarryTheDeltaAndScreenCoordinates) {
   EXPECT_EQ(GET_Y_LPARAM(w[0].lParam), kTop + 30);
   EXPECT_EQ(w[0].thread, window_->id);
   EXPECT_TRUE(Buttons().empty());
+  POINT cursor{};
+  ASSERT_TRUE(GetCursorPos(&cursor));
+  EXPECT_EQ(cursor.x, kLeft + 50);
+  EXPECT_EQ(cursor.y, kTop + 30);
 }
 
 TEST_F(RealInput, AltF4IsASystemKeyWithAltDown) {

@@ -192,6 +192,22 @@ TEST_F(PopupMenu, RealClicksChooseAndEscapeOrAClickOutsideCancel) {
   EXPECT_TRUE(IsWindow(owner_->hwnd));
 }
 
+TEST_F(PopupMenu, RunsOnAThreadWithoutWindowsOfItsOwn) {
+  // As from a host thread that forwards a right click: the loop needs no window of its own.
+  BOOL shown = FALSE;
+  std::thread host([&] {
+    HMENU m = QualityMenu();
+    shown = TrackPopupMenu(m, TPM_RIGHTBUTTON, 100, 100, 0, owner_->hwnd, nullptr);
+    DestroyMenu(m);
+  });
+  ASSERT_TRUE(platform_test::WaitForMenuOpen(10000));
+  ASSERT_TRUE(platform_test::ChooseMenuItem(2000));
+  host.join();
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(owner_log().WaitForMessage(WM_COMMAND));
+  EXPECT_EQ(Commands(owner_log()), (std::vector<UINT>{2000}));
+}
+
 TEST(PopupMenuErrors, BadHandlesFail) {
   REQUIRE_DISPLAY();
   EXPECT_FALSE(AppendMenuW(nullptr, MF_STRING, 1, u"x"));
