@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -27,19 +27,29 @@ constexpr WORD kGreen = FOREGROUND_GREEN | FOREGROUND_INTENSITY;
 
 std::string Line(const std::string& text) { return text + "\n"; }
 
+// True for the 19-character local time "YYYY-mm-dd HH:MM:SS".
+bool IsTimeText(const std::string& t) {
+  static const char form[] = "dddd-dd-dd dd:dd:dd";
+  if (t.size() != sizeof(form) - 1) return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (form[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(t[i])) : t[i] != form[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The messages of a log file, each line checked for the "time - message" form.
 std::vector<std::string> LogMessages(const std::string& text) {
-  static const std::regex form(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d - (.*)$)");
   std::vector<std::string> messages;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
-    std::smatch m;
-    if (!std::regex_match(line, m, form)) {
+    if (line.size() < 22 || !IsTimeText(line.substr(0, 19)) || line.compare(19, 3, " - ") != 0) {
       ADD_FAILURE() << "malformed log line: " << line;
       continue;
     }
-    messages.push_back(m[1]);
+    messages.push_back(line.substr(22));
   }
   return messages;
 }

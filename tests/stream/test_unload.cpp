@@ -1,10 +1,12 @@
 // Unloading the library while 16 streams of both SDKs deliver: the frame callbacks are shut out
-// and the decoder stops before the other globals go. Runs in a child process, whose exit
-// destroys the globals exactly as an unload does.
+// and the decoder stops before the other globals go, and callbacks that come after do nothing.
+// Runs in a child process, whose exit destroys the globals exactly as an unload does.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "kvar_video.h"
 #include "library_globals.h"
@@ -12,6 +14,24 @@
 #include "stream_test_support.h"
 
 namespace {
+
+std::atomic<bool> g_witness_armed{false};
+
+// Built before the library's globals (this file links ahead of the library), so it is destroyed
+// after them; the simulated network, built in its constructor, outlives both. Its destructor
+// thus runs once the library's globals are gone and watches the SDKs keep calling back into
+// the library.
+struct TeardownWitness {
+  TeardownWitness() { SdkSim_FramesDelivered(); }
+  ~TeardownWitness() {
+    if (!g_witness_armed) return;
+    if (!LibraryClosing()) std::_Exit(7);  // destroyed too early: the test would prove nothing
+    const int64_t now = SdkSim_FramesDelivered();
+    const bool more = WaitUntil([&] { return SdkSim_FramesDelivered() >= now + 40; },
+                                std::chrono::seconds(20));
+    std::_Exit(more ? 0 : 6);
+  }
+} g_teardown_witness;
 
 [[noreturn]] void RunSixteenStreamsThenExit() {
   constexpr int kStreams = 16;
@@ -21,21 +41,33 @@ namespace {
   if (kvVideoNetClient_Start() != 0 || kvZWP2PVNClient_Start() != 0) std::exit(2);
   const int vncUser = LoginThroughLibrary(Family::VideoNetClient, rec);
   const int p2pUser = LoginThroughLibrary(Family::P2P, rec);
+  // Every fourth stream is played back into a slot of its own, whose callback pushes straight
+  // to the decoder.
+  std::vector<int> slots;
   for (int ch = 0; ch < kStreams; ++ch) {
     const Family family = ch % 4 < 2 ? Family::VideoNetClient : Family::P2P;
     const int huser = family == Family::P2P ? p2pUser : vncUser;
     const int64_t stream = ConnectThroughLibrary(family, huser, ch, false);
-    if (RegisterThroughLibrary(family, stream, huser, ch) != 0) std::exit(3);
+    int result = 0;
+    if (ch % 4 == 3) {
+      slots.push_back(100 + ch);
+      result = kvZWP2PVNClient_HistoryStreamCB(stream, huser, slots.back());
+    } else {
+      result = RegisterThroughLibrary(family, stream, huser, ch);
+      slots.push_back(viewer->m_video_map.Find(ch));
+    }
+    if (result != 0) std::exit(3);
     if (ControlThroughLibrary(family, stream, 1) != 0) std::exit(4);
   }
   const bool allShowing = WaitUntil([&] {
-    for (int view = 0; view < kStreams; ++view) {
-      if (!viewer->channelSlots[viewer->m_video_map.Find(view)].hasVideo) return false;
+    for (int slot : slots) {
+      if (!viewer->channelSlots[slot].hasVideo) return false;
     }
     return true;
   });
   if (!allShowing) std::exit(5);
-  std::exit(0);  // streams still running: the SDKs keep calling back during the teardown
+  g_witness_armed = true;
+  std::exit(1);  // the witness ends the process with 0 once callbacks after the teardown did no harm  // streams still running: the SDKs keep calling back during the teardown
 }
 
 TEST(Unload, WithSixteenStreamsRunningEndsCleanly) {
