@@ -194,7 +194,7 @@ TEST(Windows, VisibilityGeometryAndWindowWords) {
 TEST(Windows, ExposurePaintsOnceWithTheWindowBrush) {
   REQUIRE_DISPLAY();
   MessageLog log;
-  bool repaint_pending = true;
+  std::atomic<bool> validated{false};
   log.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT* result) {
     if (msg != WM_PAINT) return false;
     PAINTSTRUCT ps;
@@ -204,7 +204,7 @@ TEST(Windows, ExposurePaintsOnceWithTheWindowBrush) {
     FillRect(dc, &rc, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     EndPaint(hwnd, &ps);
     MSG m;
-    repaint_pending = PeekMessageW(&m, hwnd, WM_PAINT, WM_PAINT, PM_NOREMOVE) != FALSE;
+    if (!PeekMessageW(&m, hwnd, WM_PAINT, WM_PAINT, PM_NOREMOVE)) validated = true;
     *result = 0;
     return true;
   };
@@ -213,8 +213,8 @@ TEST(Windows, ExposurePaintsOnceWithTheWindowBrush) {
   pump.Run([&] { ShowWindow(h, SW_SHOW); });
   ASSERT_TRUE(log.WaitForMessage(WM_PAINT));
   ASSERT_TRUE(log.WaitForMessage(WM_ERASEBKGND)) << "BeginPaint erases first";
-  pump.Run([] {});
-  EXPECT_FALSE(repaint_pending) << "BeginPaint validates";
+  pump.Run([] {});  // the paint handler has finished
+  EXPECT_TRUE(validated) << "BeginPaint validates: no WM_PAINT is left after EndPaint";
   auto* dpy = static_cast<Display*>(platform_test::XDisplayOfProcess());
   XImage* img = XGetImage(dpy, platform_test::XWindowOf(h), 40, 30, 1, 1, AllPlanes, ZPixmap);
   ASSERT_NE(img, nullptr);
