@@ -124,3 +124,18 @@ class TestHost : public SOpenGl {
   std::mutex keysMutex;
   std::vector<std::tuple<KeyEvent, int, int, int>> keys;
 };
+
+// A host with its window, started and sized. The screen goes before the window it draws on.
+struct Hosted {
+  TestHost host;
+  TestWindow window;
+  Hosted(int w, int h) : window(w, h, &host) {
+    host.Create(window.hwnd, true);
+    host.GlResize(w, h);
+  }
+  ~Hosted() { host.Delete_GL(); }
+  bool Ready() {
+    if (!window.hwnd || !host.Screen()) return false;
+    return WaitUntil([&] { return host.Screen()->IsReady() && host.draws.load() >= 2; });
+  }
+};

@@ -17,20 +17,6 @@ using Rgb = std::tuple<int, int, int>;
 const Rgb kRed{255, 0, 0};
 const Rgb kBlack{0, 0, 0};
 
-// A host with its window, started and sized.
-struct Hosted {
-  TestHost host;
-  TestWindow window;
-  Hosted(int w, int h) : window(w, h, &host) {
-    host.Create(window.hwnd, true);
-    host.GlResize(w, h);
-  }
-  bool Ready() {
-    if (!window.hwnd || !host.Screen()) return false;
-    return WaitUntil([&] { return host.Screen()->IsReady() && host.draws.load() >= 2; });
-  }
-};
-
 TEST(GlScreen, HostOpensAScreenOnALayerWindowAndItsHooksDraw) {
   Hosted h(320, 240);
   ASSERT_NE(h.window.hwnd, nullptr);
@@ -158,7 +144,6 @@ TEST(GlScreen, WidgetsLandWhereAutoScalePutsThem) {
   h.host.SetScale(1920.7f, 1080, AutoScale_None);
   h.host.GlResize(800, 600);
   EXPECT_EQ(h.host.Screen()->size, glm::ivec2(800, 600));
-  h.host.Delete_GL();
 }
 
 // Vertices that a primitive sends, in window coordinates, read through GL feedback mode.
@@ -276,7 +261,6 @@ TEST(GlScreen, PrimitivesSendTheirVertices) {
   EXPECT_NEAR((cb.x + cb.z) / 2, 110, 0.05);
   EXPECT_NEAR((cb.y + cb.w) / 2, 120, 0.05);
   EXPECT_NEAR(cb.z - cb.x, 6, 0.05);
-  h.host.Delete_GL();
 }
 
 TEST(GlScreen, HostClassOperations) {

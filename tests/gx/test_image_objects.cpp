@@ -68,11 +68,8 @@ TEST_F(Objects, HoverFollowsThePointerAndHoldsWhileTheButtonIsDown) {
 }
 
 TEST(ImageObjects, CentredDrawsUploadOnceIntoANamedTexture) {
-  TestHost host;
-  TestWindow window(64, 64, &host);
-  host.Create(window.hwnd, true);
-  ASSERT_NE(host.Screen(), nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return host.Screen()->IsReady(); }));
+  Hosted h(64, 64);
+  ASSERT_TRUE(h.Ready());
 
   struct Widths {
     int named_after_first, named_after_second, zero_after_minus1, zero_after_minus2;
@@ -109,7 +106,7 @@ TEST(ImageObjects, CentredDrawsUploadOnceIntoANamedTexture) {
     glDeleteTextures(1, &named);
     done.set_value(r);
   };
-  gxGL_SetCallBack_GlDraw(host.Get(), &draw);
+  gxGL_SetCallBack_GlDraw(h.host.Get(), &draw);
   auto future = done.get_future();
   ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
   const Widths r = future.get();
@@ -117,7 +114,6 @@ TEST(ImageObjects, CentredDrawsUploadOnceIntoANamedTexture) {
   EXPECT_EQ(r.named_after_second, 2);  // uploaded once per object
   EXPECT_EQ(r.zero_after_minus1, 4);   // -1 uploads into texture 0 at every call
   EXPECT_EQ(r.zero_after_minus2, 4);   // other negative values upload nothing
-  host.Delete_GL();
 }
 
 }  // namespace
