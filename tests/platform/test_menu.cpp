@@ -53,8 +53,6 @@ std::vector<bool> DarkPixels(Display* dpy, const RECT& r) {
   return out;
 }
 
-int Count(const std::vector<bool>& v) { return static_cast<int>(std::count(v.begin(), v.end(), true)); }
-
 class PopupMenu : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,13 +116,19 @@ TEST_F(PopupMenu, DrawsItsHangulItemsCheckMarkAndSeparator) {
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(platform_test::OpenMenuItemRect(i, &rows[i]));
   EXPECT_EQ(rows[0].left, 301) << "placed at the point, inside its 1-pixel border";
   XTestInput screen;
-  // Painting happens on the menu's thread: wait until the first item's text is there.
-  std::vector<bool> low, high;
-  for (int tries = 0; tries < 1000 && Count(low) == 0; ++tries) {
-    low = DarkPixels(screen.dpy(), rows[0]);
-    if (Count(low) == 0) Sleep(10);
-  }
-  high = DarkPixels(screen.dpy(), rows[1]);
+  // Painting happens on the menu's thread: wait until the separator line is there (an
+  // unpainted window shows the black root behind it).
+  auto pixel = [&](int x, int y) {
+    XImage* img = XGetImage(screen.dpy(), DefaultRootWindow(screen.dpy()), x, y, 1, 1, AllPlanes, ZPixmap);
+    const unsigned long p = img ? XGetPixel(img, 0, 0) & 0xFFFFFF : 0;
+    if (img) XDestroyImage(img);
+    return p;
+  };
+  const int sep_x = rows[2].left + 10, sep_y = (rows[2].top + rows[2].bottom) / 2;
+  for (int tries = 0; tries < 1000 && pixel(sep_x, sep_y) != 0xC8C8C8; ++tries) Sleep(10);
+  ASSERT_EQ(pixel(sep_x, sep_y), 0xC8C8C8u) << "the separator line";
+  EXPECT_EQ(pixel(rows[1].right - 2, rows[1].top + 2), 0xF2F2F2u) << "the menu's background";
+  const std::vector<bool> low = DarkPixels(screen.dpy(), rows[0]), high = DarkPixels(screen.dpy(), rows[1]);
   const int width = rows[0].right - rows[0].left;
   auto region = [&](const std::vector<bool>& v, int x0, int x1) {
     int n = 0;
@@ -140,12 +144,6 @@ TEST_F(PopupMenu, DrawsItsHangulItemsCheckMarkAndSeparator) {
   EXPECT_GT(region(high, 26, width), 60);
   // Real glyphs, not boxes for missing ones: the two texts differ in their first syllable.
   EXPECT_NE(low, high);
-  RECT sep = rows[2];
-  XImage* img = XGetImage(screen.dpy(), DefaultRootWindow(screen.dpy()), sep.left + 10, (sep.top + sep.bottom) / 2, 1, 1,
-                          AllPlanes, ZPixmap);
-  ASSERT_NE(img, nullptr);
-  EXPECT_EQ(XGetPixel(img, 0, 0) & 0xFFFFFF, 0xC8C8C8u) << "the separator line";
-  XDestroyImage(img);
   ASSERT_TRUE(platform_test::CancelMenu());
   ASSERT_TRUE(owner_log().WaitForMessage(kClosed));
   EXPECT_TRUE(Commands(owner_log()).empty());

@@ -213,8 +213,11 @@ TEST(Windows, ExposurePaintsOnceWithTheWindowBrush) {
   pump.Run([&] { ShowWindow(h, SW_SHOW); });
   ASSERT_TRUE(log.WaitForMessage(WM_PAINT));
   ASSERT_TRUE(log.WaitForMessage(WM_ERASEBKGND)) << "BeginPaint erases first";
-  pump.Run([] {});  // the paint handler has finished
+  // An exposure that arrives during a paint asks for one more; without validation every paint
+  // would leave one behind.
+  for (int tries = 0; tries < 1000 && !validated; ++tries) Sleep(10);
   EXPECT_TRUE(validated) << "BeginPaint validates: no WM_PAINT is left after EndPaint";
+  pump.Run([] {});  // the paint handlers have finished
   auto* dpy = static_cast<Display*>(platform_test::XDisplayOfProcess());
   XImage* img = XGetImage(dpy, platform_test::XWindowOf(h), 40, 30, 1, 1, AllPlanes, ZPixmap);
   ASSERT_NE(img, nullptr);
