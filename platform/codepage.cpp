@@ -1,8 +1,7 @@
 // Code-page conversion between UTF-16 and UTF-8 or code page 949 (also the ANSI code page).
 // Bad input is substituted, never rejected, as Windows does with flags 0.
+#include <cstdint>
 #include <cstring>
-#include <mutex>
-#include <string>
 
 #include "win32.h"
 
@@ -32,30 +31,56 @@ const unsigned short* Cp949Reverse() {
   return reverse;
 }
 
-void DecodeCp949(const unsigned char* s, size_t n, std::u16string& out) {
+// Output of a conversion: counts the units (a zero capacity asks for the size) or writes them,
+// failing once the buffer is full, as Windows does.
+template <typename Unit>
+class Sink {
+ public:
+  Sink(Unit* dest, int capacity) : dest_(dest), capacity_(capacity) {}
+  void Put(Unit u) {
+    if (capacity_ != 0 && (dest_ == nullptr || count_ >= capacity_)) {
+      overflow_ = true;
+      return;
+    }
+    if (capacity_ != 0) dest_[count_] = u;
+    if (count_ < INT32_MAX) ++count_;
+  }
+  void Put(const Unit* units, size_t n) {
+    for (size_t i = 0; i < n; ++i) Put(units[i]);
+  }
+  int Result() const { return overflow_ ? 0 : count_; }
+
+ private:
+  Unit* dest_;
+  int capacity_;
+  int count_ = 0;
+  bool overflow_ = false;
+};
+
+void DecodeCp949(const unsigned char* s, size_t n, Sink<WCHAR>& out) {
   for (size_t i = 0; i < n;) {
     unsigned char b = s[i];
     if (b < 0x80) {
-      out.push_back(b);
+      out.Put(b);
       ++i;
     } else if (IsCp949Lead(b) && i + 1 < n && IsCp949Trail(s[i + 1])) {
       unsigned short u = kCp949Table[b - 0x81][s[i + 1] - 0x41];
-      out.push_back(u ? u : kDbcsDefault);
+      out.Put(u ? u : kDbcsDefault);
       i += 2;
     } else {
       // A stray byte, a lead byte without a valid trail, or a lead byte cut off at the end:
       // only this byte is replaced, and what follows is read afresh.
-      out.push_back(kDbcsDefault);
+      out.Put(kDbcsDefault);
       ++i;
     }
   }
 }
 
-void DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out) {
+void DecodeUtf8(const unsigned char* s, size_t n, Sink<WCHAR>& out) {
   for (size_t i = 0; i < n;) {
     unsigned char b = s[i];
     if (b < 0x80) {
-      out.push_back(b);
+      out.Put(b);
       ++i;
       continue;
     }
@@ -73,7 +98,7 @@ void DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out) {
       if (b == 0xF0) lo = 0x90;
       if (b == 0xF4) hi = 0x8F;
     } else {
-      out.push_back(kReplacement);
+      out.Put(kReplacement);
       ++i;
       continue;
     }
@@ -94,22 +119,22 @@ void DecodeUtf8(const unsigned char* s, size_t n, std::u16string& out) {
       cp = (cp << 6) | (c & 0x3F);
     }
     if (!complete) {
-      out.push_back(kReplacement);
+      out.Put(kReplacement);
       i += j;
       continue;
     }
     if (cp >= 0x10000) {
       cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      out.Put(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.Put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      out.Put(static_cast<char16_t>(cp));
     }
     i += len;
   }
 }
 
-void EncodeUtf8(const char16_t* s, size_t n, std::string& out) {
+void EncodeUtf8(const char16_t* s, size_t n, Sink<char>& out) {
   for (size_t i = 0; i < n; ++i) {
     uint32_t cp = s[i];
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
@@ -119,35 +144,36 @@ void EncodeUtf8(const char16_t* s, size_t n, std::string& out) {
       cp = kReplacement;  // an unpaired surrogate
     }
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
+      out.Put(static_cast<char>(cp));
     } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      out.Put(static_cast<char>(0xC0 | (cp >> 6)));
+      out.Put(static_cast<char>(0x80 | (cp & 0x3F)));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      out.Put(static_cast<char>(0xE0 | (cp >> 12)));
+      out.Put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.Put(static_cast<char>(0x80 | (cp & 0x3F)));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      out.Put(static_cast<char>(0xF0 | (cp >> 18)));
+      out.Put(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.Put(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.Put(static_cast<char>(0x80 | (cp & 0x3F)));
     }
   }
 }
 
-bool EncodeCp949(const char16_t* s, size_t n, const std::string& default_char, std::string& out) {
+// Returns whether the default character was used.
+bool EncodeCp949(const char16_t* s, size_t n, const char* default_char, size_t default_len, Sink<char>& out) {
   const unsigned short* reverse = Cp949Reverse();
   bool used_default = false;
   for (size_t i = 0; i < n; ++i) {
     char16_t u = s[i];
     if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
+      out.Put(static_cast<char>(u));
     } else if (unsigned short mb = reverse[u]) {
-      out.push_back(static_cast<char>(mb >> 8));
-      out.push_back(static_cast<char>(mb & 0xFF));
+      out.Put(static_cast<char>(mb >> 8));
+      out.Put(static_cast<char>(mb & 0xFF));
     } else {
-      out += default_char;
+      out.Put(default_char, default_len);
       used_default = true;
     }
   }
@@ -155,17 +181,6 @@ bool EncodeCp949(const char16_t* s, size_t n, const std::string& default_char, s
 }
 
 bool IsDbcs(UINT code_page) { return code_page == CP_ACP || code_page == kAnsiCodePage; }
-
-// Windows' output contract: a zero capacity asks for the size; a short buffer fails.
-template <typename Unit, typename Str>
-int Deliver(const Str& converted, Unit* dest, int capacity) {
-  if (converted.size() > static_cast<size_t>(INT32_MAX)) return 0;
-  const int needed = static_cast<int>(converted.size());
-  if (capacity == 0) return needed;
-  if (dest == nullptr || needed > capacity) return 0;
-  std::memcpy(dest, converted.data(), converted.size() * sizeof(Unit));
-  return needed;
-}
 
 }  // namespace
 
@@ -179,14 +194,13 @@ int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteSt
   }
   const size_t n = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
   const auto* bytes = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
-  std::u16string converted;
-  converted.reserve(n);
+  Sink<WCHAR> out(lpWideCharStr, cchWideChar);
   if (CodePage == CP_UTF8) {
-    DecodeUtf8(bytes, n, converted);
+    DecodeUtf8(bytes, n, out);
   } else {
-    DecodeCp949(bytes, n, converted);
+    DecodeCp949(bytes, n, out);
   }
-  return Deliver(converted, lpWideCharStr, cchWideChar);
+  return out.Result();
 }
 
 int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
@@ -205,21 +219,22 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
   } else {
     n = static_cast<size_t>(cchWideChar);
   }
-  std::string converted;
-  converted.reserve(n * 2);
+  Sink<char> out(lpMultiByteStr, cbMultiByte);
   if (CodePage == CP_UTF8) {
-    EncodeUtf8(lpWideCharStr, n, converted);
+    EncodeUtf8(lpWideCharStr, n, out);
   } else {
-    std::string default_char = "?";
+    const char* default_char = "?";
+    size_t default_len = 1;
     if (lpDefaultChar != nullptr && lpDefaultChar[0] != 0) {
       const auto b0 = static_cast<unsigned char>(lpDefaultChar[0]);
       const auto b1 = static_cast<unsigned char>(lpDefaultChar[1]);
-      default_char.assign(lpDefaultChar, IsCp949Lead(b0) && IsCp949Trail(b1) ? 2 : 1);
+      default_char = lpDefaultChar;
+      default_len = IsCp949Lead(b0) && IsCp949Trail(b1) ? 2 : 1;
     }
-    const bool used = EncodeCp949(lpWideCharStr, n, default_char, converted);
+    const bool used = EncodeCp949(lpWideCharStr, n, default_char, default_len, out);
     if (lpUsedDefaultChar != nullptr) *lpUsedDefaultChar = used ? TRUE : FALSE;
   }
-  return Deliver(converted, lpMultiByteStr, cbMultiByte);
+  return out.Result();
 }
 
 }  // extern "C"
