@@ -28,7 +28,8 @@ KV_API int kvVideoNetClient_Start(void);
 KV_API int kvVideoNetClient_Stop(void);
 KV_API int kvVideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser);
 // On success records the stream's device channel and quality under its key.
-KV_API int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser, const StreamConnectInfo* info);
+KV_API int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser,
+                                              const StreamConnectInfo* info);
 // Gives the stream the next channel slot, shows it in view and registers the frame callback.
 KV_API int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view);
 KV_API int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command);
@@ -54,7 +55,8 @@ KV_API int kvZWP2PVNClient_GetDeviceVideoQulityBlock(int huser, int channel,
                                                      ZWP2PVideoQualityBlock* block);
 KV_API int kvZWP2PVNClient_SetDeviceVideoQulityBlock(int huser, int channel,
                                                      const ZWP2PVideoQualityBlock* block);
-KV_API int kvZWP2PVNClient_RealStreamConnect(int64_t* hStream, int huser, const P2PConnectInfo* info);
+KV_API int kvZWP2PVNClient_RealStreamConnect(int64_t* hStream, int huser,
+                                             const P2PConnectInfo* info);
 KV_API int kvZWP2PVNClient_StreamMediaCB(int64_t hStream, int huser, int view);
 KV_API int kvZWP2PVNClient_StreamMediaControl(int64_t hStream, int command);
 KV_API int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot);

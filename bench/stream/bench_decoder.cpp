@@ -36,6 +36,19 @@ const std::vector<CapturedFrame>& Frames(int codec, int width, int height) {
   return frames;
 }
 
+// The loop of the benchmark's (codec, channels, height) arguments, or null after marking the
+// run as failed.
+const std::vector<CapturedFrame>* ArgFrames(benchmark::State& state) {
+  av_log_set_level(AV_LOG_QUIET);
+  const int height = static_cast<int>(state.range(2));
+  const auto& frames = Frames(static_cast<int>(state.range(0)), height * 16 / 9, height);
+  if (frames.size() != kLoopFrames) {
+    state.SkipWithError("capture failed");
+    return nullptr;
+  }
+  return &frames;
+}
+
 class CountingSink : public FrameSink {
  public:
   void StoreFrame(int, int, int, std::vector<uint8_t>&, int, const StoreGuard&) override {
@@ -52,16 +65,10 @@ int64_t NowNs() {
 
 // One pass: every channel's loop pushed as fast as the decoder takes it.
 void BM_MultiChannelDecoder(benchmark::State& state) {
-  av_log_set_level(AV_LOG_QUIET);
-  const int codec = static_cast<int>(state.range(0));
+  const std::vector<CapturedFrame>* loop = ArgFrames(state);
+  if (!loop) return;
+  const auto& frames = *loop;
   const int channels = static_cast<int>(state.range(1));
-  const int height = static_cast<int>(state.range(2));
-  const int width = height * 16 / 9;
-  const auto& frames = Frames(codec, width, height);
-  if (frames.size() != kLoopFrames) {
-    state.SkipWithError("capture failed");
-    return;
-  }
   int64_t pictures = 0;
   for (auto _ : state) {
     CountingSink sink;
@@ -84,16 +91,11 @@ void BM_MultiChannelDecoder(benchmark::State& state) {
 // The same packets through plain FFmpeg contexts, channels spread over as many threads as the
 // decoder has workers, each picture converted to BGR as the decoder does.
 void BM_RawLibavcodec(benchmark::State& state) {
-  av_log_set_level(AV_LOG_QUIET);
+  const std::vector<CapturedFrame>* loop = ArgFrames(state);
+  if (!loop) return;
+  const auto& frames = *loop;
   const int codec = static_cast<int>(state.range(0));
   const int channels = static_cast<int>(state.range(1));
-  const int height = static_cast<int>(state.range(2));
-  const int width = height * 16 / 9;
-  const auto& frames = Frames(codec, width, height);
-  if (frames.size() != kLoopFrames) {
-    state.SkipWithError("capture failed");
-    return;
-  }
   const int threads = std::min(channels, MultiChannelDecoder::kWorkerCount);
   int64_t pictures = 0;
   for (auto _ : state) {

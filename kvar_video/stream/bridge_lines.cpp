@@ -5,12 +5,13 @@
 
 #include "kv_log.h"
 
-void PrintResultLine(const std::string& name, int result) {
+int PrintResultLine(const std::string& name, int result) {
   if (result != 0) {
     LogConsole(StringFormat("Error, " + name + " : %d", result).c_str(), FOREGROUND_RED);
   } else {
     LogConsole(StringFormat("Sucess, " + name + " : %d", result).c_str(), FOREGROUND_GREEN);
   }
+  return result;
 }
 
 void PrintStdResultLine(const char* name, int result) {

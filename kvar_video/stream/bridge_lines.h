@@ -3,8 +3,9 @@
 
 #include <string>
 
-// Red "Error, <name> : <result>" for a non-zero result, else green "Sucess, <name> : 0".
-void PrintResultLine(const std::string& name, int result);
+// Prints red "Error, <name> : <result>" for a non-zero result, else green "Sucess, <name> : 0",
+// and returns the result.
+int PrintResultLine(const std::string& name, int result);
 
 // printf-style result line on the C standard streams: failures to stderr, success to stdout.
 void PrintStdResultLine(const char* name, int result);

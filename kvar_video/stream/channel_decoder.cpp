@@ -80,8 +80,7 @@ void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
   if (sniffed != StreamCodec::Unknown) codec_ = sniffed;
 
   const bool vnc = packet.source == FrameSource_VideoNetClient;
-  if (!decoders_.valid && codec_ != StreamCodec::Hevc &&
-      !Open(decoders_, StreamCodec::H264)) {
+  if (!decoders_.valid && codec_ != StreamCodec::Hevc && !Open(decoders_, StreamCodec::H264)) {
     if (vnc && g_not_initialised_lines.Allow()) LogPrint("디코더가 초기화되지 않았거나 잘못됨");
     return;
   }
@@ -107,8 +106,8 @@ void ChannelDecoder::ReceivePictures(AVCodecContext* ctx, const FramePacket& pac
     const int h = frame_->height;
     const AVPixelFormat format = static_cast<AVPixelFormat>(frame_->format);
     if (w > 0 && h > 0 && format != AV_PIX_FMT_NONE) {
-      sws_ = sws_getCachedContext(sws_, w, h, format, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR,
-                                  nullptr, nullptr, nullptr);
+      sws_ = sws_getCachedContext(sws_, w, h, format, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+                                  nullptr, nullptr);
       if (sws_) {
         bgr_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
         uint8_t* dst[4] = {bgr_.data(), nullptr, nullptr, nullptr};

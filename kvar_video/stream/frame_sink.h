@@ -20,6 +20,10 @@ class StoreGuard {
   const uint32_t expected_;
 };
 
+// Channel slots, 0 to 1999: one number for a stream's slot, its decoder channel and, below 128,
+// its texture.
+inline constexpr int kChannelSlotCount = 2000;
+
 // Source types a stored picture carries: the SDK whose stream delivered it.
 enum SlotSource : int {
   SlotSource_None = 0,

@@ -39,7 +39,8 @@ namespace {
 struct LibraryShutdown {
   ~LibraryShutdown() {
     g_closing.store(true);
-    while (g_callbacks_in_flight.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (g_callbacks_in_flight.load() != 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     g_decoder.Stop();
   }
 } g_library_shutdown;

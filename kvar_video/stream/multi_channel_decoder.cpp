@@ -19,12 +19,12 @@ struct MultiChannelDecoder::Channel {
   explicit Channel(int i) : index(i) {}
 
   const int index;
-  std::mutex mutex;              // guards the fields up to generation
+  std::mutex mutex;  // guards the fields up to generation
   std::deque<FramePacket> queue;
   size_t bytes = 0;
-  bool scheduled = false;        // in the ready list or held by a worker
-  bool awaitingKey = false;      // packets are dropped until the next key frame
-  std::atomic<uint32_t> generation{0};  // raised by every close
+  bool scheduled = false;                   // in the ready list or held by a worker
+  bool awaitingKey = false;                 // packets are dropped until the next key frame
+  std::atomic<uint32_t> generation{0};      // raised by every close
   std::unique_ptr<ChannelDecoder> decoder;  // the holding worker's alone
 };
 
@@ -55,22 +55,23 @@ MultiChannelDecoder::Channel* MultiChannelDecoder::GetChannel(int channel) {
   return expected;
 }
 
-void MultiChannelDecoder::pushFrame(int channel, const VideoNetFrameInfo& frame) {
-  if (static_cast<unsigned>(channel) >= static_cast<unsigned>(kChannelCount) || stopped_) return;
-  if (!frame.data || frame.length == 0 || frame.length > kMaxPayloadBytes) {
-    if (g_push_error_lines.Allow()) LogPrintRaw("pushFrame_p2p error");
-    return;
+bool MultiChannelDecoder::Admit(int channel, const void* data, uint32_t length) {
+  if (static_cast<unsigned>(channel) >= static_cast<unsigned>(kChannelCount) || stopped_) {
+    return false;
   }
-  Push(channel, FramePacket::FromVideoNet(frame));
+  if (!data || length == 0 || length > kMaxPayloadBytes) {
+    if (g_push_error_lines.Allow()) LogPrintRaw("pushFrame_p2p error");
+    return false;
+  }
+  return true;
+}
+
+void MultiChannelDecoder::pushFrame(int channel, const VideoNetFrameInfo& frame) {
+  if (Admit(channel, frame.data, frame.length)) Push(channel, FramePacket::FromVideoNet(frame));
 }
 
 void MultiChannelDecoder::pushFrame_p2p(int channel, const P2PFrameInfo& frame) {
-  if (static_cast<unsigned>(channel) >= static_cast<unsigned>(kChannelCount) || stopped_) return;
-  if (!frame.data || frame.length == 0 || frame.length > kMaxPayloadBytes) {
-    if (g_push_error_lines.Allow()) LogPrintRaw("pushFrame_p2p error");
-    return;
-  }
-  Push(channel, FramePacket::FromP2P(frame));
+  if (Admit(channel, frame.data, frame.length)) Push(channel, FramePacket::FromP2P(frame));
 }
 
 void MultiChannelDecoder::DropQueued(Channel& c) {
@@ -92,8 +93,10 @@ void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
     bool accept = true;
     if (c->awaitingKey) {
       accept = packet.key;
-      if (accept) c->awaitingKey = false;
-      else dropped = 1;
+      if (accept)
+        c->awaitingKey = false;
+      else
+        dropped = 1;
     }
     if (accept && (c->queue.size() >= kMaxQueuedPackets || c->bytes + size > kMaxQueuedBytes)) {
       // Decoding has fallen behind this stream: its queue only holds the past. Drop it, and
@@ -124,8 +127,9 @@ void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
   }
   if (dropped) droppedPackets_.fetch_add(dropped, std::memory_order_relaxed);
   if (overflow && g_overflow_lines.Allow()) {
-    LogPrint("MultiChannelDecoder queue full : channel %d, %d packets dropped up to the next key frame",
-             channel, static_cast<int>(dropped));
+    LogPrint(
+        "MultiChannelDecoder queue full : channel %d, %d packets dropped up to the next key frame",
+        channel, static_cast<int>(dropped));
   }
   if (schedule) Schedule(c);
 }
@@ -140,7 +144,6 @@ void MultiChannelDecoder::Schedule(Channel* channel) {
 
 void MultiChannelDecoder::StartDecoder() {
   if (stopped_) return;
-  running = true;
   LogPrintOk("MultiChannelDecoder::StartDecoder()");
   WriteLogFile(kDecodeLogFile, "MultiChannelDecoder::StartDecoder()");
   std::lock_guard<std::mutex> lock(lifeMutex_);
@@ -151,7 +154,6 @@ void MultiChannelDecoder::StartDecoder() {
 void MultiChannelDecoder::Stop() {
   std::lock_guard<std::mutex> lock(lifeMutex_);
   if (stopped_.exchange(true)) return;
-  running = false;
   {
     std::lock_guard<std::mutex> schedule(scheduleMutex_);
     stopping_ = true;

@@ -22,7 +22,7 @@ class ChannelDecoder;
 
 class MultiChannelDecoder {
  public:
-  static constexpr int kChannelCount = 2000;
+  static constexpr int kChannelCount = kChannelSlotCount;
   static constexpr int kWorkerCount = 8;
   // A frame larger than this is refused: no recorder stream comes near it.
   static constexpr size_t kMaxPayloadBytes = 4u << 20;
@@ -62,6 +62,8 @@ class MultiChannelDecoder {
  private:
   struct Channel;
 
+  // A frame for a known channel with a payload of a sensible size; else a line and false.
+  bool Admit(int channel, const void* data, uint32_t length);
   Channel* GetChannel(int channel);
   Channel* FindChannel(int channel) const;
   void Push(int channel, FramePacket&& packet);
@@ -79,7 +81,6 @@ class MultiChannelDecoder {
   bool stopping_ = false;
 
   std::mutex lifeMutex_;  // start and stop
-  std::atomic<bool> running{false};
   std::atomic<bool> stopped_{false};
   std::vector<std::thread> workers;
 

@@ -11,5 +11,6 @@ enum class StreamCodec { Unknown, H264, Hevc };
 // the leading NAL units; Unknown when the unit carries none or is not Annex B.
 StreamCodec SniffCodec(const uint8_t* data, size_t size);
 
-// True when the leading NAL units hold a sequence parameter set or an IDR / IRAP slice of either codec.
+// True when the leading NAL units hold a sequence parameter set or an IDR / IRAP slice of either
+// codec.
 bool SniffKeyFrame(const uint8_t* data, size_t size);

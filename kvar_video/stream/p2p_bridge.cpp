@@ -4,11 +4,12 @@
 #include <string>
 
 #include "bridge_lines.h"
+#include "channel_slot.h"
 #include "kv_log.h"
 #include "kvar_video.h"
 #include "library_globals.h"
 #include "log_file.h"
-#include "render_main.h"
+#include "stream_registration.h"
 
 namespace {
 
@@ -20,18 +21,7 @@ int P2PQuality(int streamType) {
   return StreamQuality_Unknown;
 }
 
-int UserDataInt(void* user) {
-  return static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(user)));
-}
-
-void* IntUserData(int value) {
-  return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
-}
-
-int Refuse(const char* name) {
-  PrintResultLine(name, KV_ERR_ARGUMENT);
-  return KV_ERR_ARGUMENT;
-}
+int Refuse(const char* name) { return PrintResultLine(name, KV_ERR_ARGUMENT); }
 
 int streamMediaCallback_p2p(int64_t hStream, const P2PFrameInfo* frame, void* user) {
   CallbackScope scope;
@@ -52,51 +42,42 @@ int historyStreamCallback_p2p(int64_t, const P2PFrameInfo* frame, void* user) {
 }  // namespace
 
 int kvZWP2PVNClient_Start(void) {
-  const int result = ZWP2PVNClient_Start(&zwp_start_params);
-  PrintResultLine("ZWP2PVNClient_Start", result);
-  return result;
+  return PrintResultLine("ZWP2PVNClient_Start", ZWP2PVNClient_Start(&zwp_start_params));
 }
 
 int kvZWP2PVNClient_Stop(void) {
-  const int result = ZWP2PVNClient_Stop();
-  PrintResultLine("ZWP2PVNClient_Stop", result);
-  return result;
+  return PrintResultLine("ZWP2PVNClient_Stop", ZWP2PVNClient_Stop());
 }
 
 int kvZWP2PVNClient_SetAttribute(int huser, const char* attribute) {
-  const int result = ZWP2PVNClient_SetAttribute(huser, attribute);
-  PrintResultLine("ZWP2PVNClient_SetAttribute", result);
-  return result;
+  return PrintResultLine("ZWP2PVNClient_SetAttribute",
+                         ZWP2PVNClient_SetAttribute(huser, attribute));
 }
 
 int kvZWP2PVNClient_UserLogin(const ZWP2PLoginInfo* info, int* huser) {
   if (!info || !huser) return Refuse("ZWP2PVNClient_UserLogin");
-  const int result = ZWP2PVNClient_UserLogin(info, huser);
-  PrintResultLine("ZWP2PVNClient_UserLogin", result);
-  return result;
+  return PrintResultLine("ZWP2PVNClient_UserLogin", ZWP2PVNClient_UserLogin(info, huser));
 }
 
 int kvZWP2PVNClient_TransferCGICommand(int huser, const char* command, int length,
                                        const char** reply, int* reply_length) {
   if (!reply || !reply_length) return Refuse("ZWP2PVNClient_TransferCGICommand");
-  const int result = ZWP2PVNClient_TransferCGICommand(huser, command, length, reply, reply_length);
-  PrintResultLine("ZWP2PVNClient_TransferCGICommand", result);
-  return result;
+  return PrintResultLine(
+      "ZWP2PVNClient_TransferCGICommand",
+      ZWP2PVNClient_TransferCGICommand(huser, command, length, reply, reply_length));
 }
 
 int kvZWP2PVNClient_GetDeviceVideoQulityBlock(int huser, int channel,
                                               ZWP2PVideoQualityBlock* block) {
   if (!block) return Refuse("ZWP2PVNClient_GetDeviceVideoQulityBlock");
-  const int result = ZWP2PVNClient_GetDeviceVideoQulityBlock(huser, channel, block);
-  PrintResultLine("ZWP2PVNClient_GetDeviceVideoQulityBlock", result);
-  return result;
+  return PrintResultLine("ZWP2PVNClient_GetDeviceVideoQulityBlock",
+                         ZWP2PVNClient_GetDeviceVideoQulityBlock(huser, channel, block));
 }
 
 int kvZWP2PVNClient_SetDeviceVideoQulityBlock(int huser, int channel,
                                               const ZWP2PVideoQualityBlock* block) {
-  const int result = ZWP2PVNClient_SetDeviceVideoQulityBlock(huser, channel, block);
-  PrintResultLine("ZWP2PVNClient_SetDeviceVideoQulityBlock", result);
-  return result;
+  return PrintResultLine("ZWP2PVNClient_SetDeviceVideoQulityBlock",
+                         ZWP2PVNClient_SetDeviceVideoQulityBlock(huser, channel, block));
 }
 
 int kvZWP2PVNClient_RealStreamConnect(int64_t* hStream, int huser, const P2PConnectInfo* info) {
@@ -117,36 +98,27 @@ int kvZWP2PVNClient_RealStreamConnect(int64_t* hStream, int huser, const P2PConn
 }
 
 int kvZWP2PVNClient_StreamMediaCB(int64_t hStream, int huser, int view) {
-  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
-  if (!viewer) return KV_ERR_NO_VIEWER;
   const StreamIdentity id{StreamFamily::P2P, hStream, huser};
   SlotRegistration reg;
-  if (!g_stream_registry.RegisterLive(id, view, *viewer, &reg)) return KV_ERR_NO_SLOT;
+  if (const int refused = RegisterLiveStream(id, view, &reg)) return refused;
 
   LogTrace(kSeparator);
   LogTrace("hStream : %d, hash_key : %d", HandleLow32(hStream), HashKey(id));
-  const int result =
-      ZWP2PVNClient_StreamMediaCB(hStream, streamMediaCallback_p2p, IntUserData(huser));
-  PrintResultLine("kvZWP2PVNClient_StreamMediaCB", result);
-  return result;
+  return PrintResultLine(
+      "kvZWP2PVNClient_StreamMediaCB",
+      ZWP2PVNClient_StreamMediaCB(hStream, streamMediaCallback_p2p, IntUserData(huser)));
 }
 
 int kvZWP2PVNClient_StreamMediaControl(int64_t hStream, int command) {
-  const int result = ZWP2PVNClient_StreamMediaControl(hStream, command);
-  PrintResultLine("ZWP2PVNClient_StreamMediaControl", result);
-  return result;
+  return PrintResultLine("ZWP2PVNClient_StreamMediaControl",
+                         ZWP2PVNClient_StreamMediaControl(hStream, command));
 }
 
 int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot) {
-  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
-  if (!viewer) return KV_ERR_NO_VIEWER;
-  if (static_cast<unsigned>(slot) >= static_cast<unsigned>(RenderMain::kChannelSlotCount)) {
-    return KV_ERR_NO_SLOT;
+  if (const int refused = RegisterPlaybackStream({StreamFamily::P2P, hStream, huser}, slot)) {
+    return refused;
   }
-  SlotRegistration reg;
-  g_stream_registry.RegisterPlayback({StreamFamily::P2P, hStream, huser}, slot, *viewer, &reg);
-  const int result =
-      ZWP2PVNClient_HistoryStreamCB(hStream, historyStreamCallback_p2p, IntUserData(slot));
-  PrintResultLine("ZWP2PVNClient_HistoryStreamCB", result);
-  return result;
+  return PrintResultLine(
+      "ZWP2PVNClient_HistoryStreamCB",
+      ZWP2PVNClient_HistoryStreamCB(hStream, historyStreamCallback_p2p, IntUserData(slot)));
 }

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "frame_sink.h"
+
 class RenderMain;
 
 enum class StreamFamily : int { VideoNetClient = 1, P2P = 2 };
@@ -37,8 +39,8 @@ inline int HandleLow32(int64_t handle) {
 
 // hStream x 100 + huser (+ 10000 for P2P) in wrapping 32-bit arithmetic.
 inline int HashKey(const StreamIdentity& id) {
-  uint32_t key = static_cast<uint32_t>(HandleLow32(id.hStream)) * 100u +
-                 static_cast<uint32_t>(id.huser);
+  uint32_t key =
+      static_cast<uint32_t>(HandleLow32(id.hStream)) * 100u + static_cast<uint32_t>(id.huser);
   if (id.family == StreamFamily::P2P) key += 10000u;
   return static_cast<int>(key);
 }
@@ -53,7 +55,7 @@ struct SlotRegistration {
 class StreamRegistry {
  public:
   static constexpr int kFirstLiveSlot = 10;
-  static constexpr int kSlotCount = 2000;
+  static constexpr int kSlotCount = kChannelSlotCount;
 
   // A successful connect: the stream's device channel and quality.
   void RecordConnect(const StreamIdentity& id, int deviceChannel, int quality);

@@ -7,11 +7,12 @@ extern "C" {
 }
 
 #include "bridge_lines.h"
+#include "channel_slot.h"
 #include "kv_log.h"
 #include "kvar_video.h"
 #include "library_globals.h"
 #include "log_file.h"
-#include "render_main.h"
+#include "stream_registration.h"
 
 namespace {
 
@@ -22,10 +23,6 @@ int VncQuality(int streamType) {
   if (streamType == VNC_STREAM_LOW) return StreamQuality_Low;
   if (streamType == VNC_STREAM_HIGH) return StreamQuality_High;
   return StreamQuality_Unknown;
-}
-
-int UserDataInt(void* user) {
-  return static_cast<int>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(user)));
 }
 
 int streamMediaCallback(int64_t hStream, const VideoNetFrameInfo* frame, void* user) {
@@ -57,25 +54,19 @@ int kvVideoNetClient_Start(void) {
 }
 
 int kvVideoNetClient_Stop(void) {
-  const int result = VideoNetClient_Stop();
-  PrintResultLine("VideoNetClient_Stop", result);
-  return result;
+  return PrintResultLine("VideoNetClient_Stop", VideoNetClient_Stop());
 }
 
 int kvVideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser) {
   if (!info || !huser) {
-    PrintResultLine("VideoNetClient_UserLogin", KV_ERR_ARGUMENT);
-    return KV_ERR_ARGUMENT;
+    return PrintResultLine("VideoNetClient_UserLogin", KV_ERR_ARGUMENT);
   }
-  const int result = VideoNetClient_UserLogin(info, huser);
-  PrintResultLine("VideoNetClient_UserLogin", result);
-  return result;
+  return PrintResultLine("VideoNetClient_UserLogin", VideoNetClient_UserLogin(info, huser));
 }
 
 int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser, const StreamConnectInfo* info) {
   if (!hStream || !info) {
-    PrintResultLine("VideoNetClient_RealStreamConnect", KV_ERR_ARGUMENT);
-    return KV_ERR_ARGUMENT;
+    return PrintResultLine("VideoNetClient_RealStreamConnect", KV_ERR_ARGUMENT);
   }
   WriteLogFile(kExportLogFile, "kvVideoNetClient_RealStreamConnect st");
   const int result = VideoNetClient_RealStreamConnect(hStream, huser, info);
@@ -93,11 +84,9 @@ int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser, const Stream
 }
 
 int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view) {
-  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
-  if (!viewer) return KV_ERR_NO_VIEWER;
   const StreamIdentity id{StreamFamily::VideoNetClient, hStream, huser};
   SlotRegistration reg;
-  if (!g_stream_registry.RegisterLive(id, view, *viewer, &reg)) return KV_ERR_NO_SLOT;
+  if (const int refused = RegisterLiveStream(id, view, &reg)) return refused;
 
   const int key = HashKey(id);
   WriteLogFile(kExportLogFile, "kvVideoNetClient_StreamMediaCB  huser : " + U32Text(huser) +
@@ -108,37 +97,27 @@ int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view) {
   LogTrace("decoder_idx_ip  : %d,", reg.slot);
   LogTrace("view_channel  : %d,", reg.deviceChannel);
 
-  const int result = VideoNetClient_StreamMediaCB(
-      hStream, streamMediaCallback,
-      reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(huser))));
+  const int result = VideoNetClient_StreamMediaCB(hStream, streamMediaCallback, IntUserData(huser));
   PrintStdResultLine("VideoNetClient_StreamMediaCB", result);
   return result;
 }
 
 int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command) {
-  const int result = VideoNetClient_StreamMediaControl(hStream, command);
-  PrintResultLine("VideoNetClient_StreamMediaControl", result);
-  return result;
+  return PrintResultLine("VideoNetClient_StreamMediaControl",
+                         VideoNetClient_StreamMediaControl(hStream, command));
 }
 
 int kvVideoNetClient_HistoryStreamCB(int64_t hStream, int huser, int slot) {
-  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
-  if (!viewer) return KV_ERR_NO_VIEWER;
-  if (static_cast<unsigned>(slot) >= static_cast<unsigned>(RenderMain::kChannelSlotCount)) {
-    return KV_ERR_NO_SLOT;
+  if (const int refused =
+          RegisterPlaybackStream({StreamFamily::VideoNetClient, hStream, huser}, slot)) {
+    return refused;
   }
-  SlotRegistration reg;
-  g_stream_registry.RegisterPlayback({StreamFamily::VideoNetClient, hStream, huser}, slot, *viewer,
-                                     &reg);
-  const int result = VideoNetClient_HistoryStreamCB(
-      hStream, historyStreamCallback,
-      reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(slot))));
+  const int result =
+      VideoNetClient_HistoryStreamCB(hStream, historyStreamCallback, IntUserData(slot));
   PrintStdResultLine("VideoNetClient_HistoryStreamCB", result);
   return result;
 }
 
 int kvVideoNetClient_DeviceProbeStopV2(void) {
-  const int result = VideoNetClient_DeviceProbeStopV2();
-  PrintResultLine("VideoNetClient_DeviceProbeStopV2", result);
-  return result;
+  return PrintResultLine("VideoNetClient_DeviceProbeStopV2", VideoNetClient_DeviceProbeStopV2());
 }

@@ -10,7 +10,7 @@
 
 class RenderMain : public SOpenGl {
  public:
-  static constexpr int kChannelSlotCount = 2000;
+  static constexpr int kChannelSlotCount = ::kChannelSlotCount;
 
   RenderMain();
   // Closes the screen first (the render thread is stopped and joined), then releases the rest.

@@ -98,10 +98,14 @@ TEST_P(BadPayloads, StreamRecoversAtItsNextKeyFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BadPayloads,
     ::testing::Values(
-        BadCase{"VideoNetClient_truncated", Family::VideoNetClient, SDK_SIM_CODEC_H264, SDK_SIM_BAD_TRUNCATED},
-        BadCase{"VideoNetClient_zero_length", Family::VideoNetClient, SDK_SIM_CODEC_H264, SDK_SIM_BAD_ZERO_LENGTH},
-        BadCase{"VideoNetClient_random", Family::VideoNetClient, SDK_SIM_CODEC_H264, SDK_SIM_BAD_RANDOM},
-        BadCase{"VideoNetClient_oversize", Family::VideoNetClient, SDK_SIM_CODEC_H264, SDK_SIM_BAD_OVERSIZE},
+        BadCase{"VideoNetClient_truncated", Family::VideoNetClient, SDK_SIM_CODEC_H264,
+                SDK_SIM_BAD_TRUNCATED},
+        BadCase{"VideoNetClient_zero_length", Family::VideoNetClient, SDK_SIM_CODEC_H264,
+                SDK_SIM_BAD_ZERO_LENGTH},
+        BadCase{"VideoNetClient_random", Family::VideoNetClient, SDK_SIM_CODEC_H264,
+                SDK_SIM_BAD_RANDOM},
+        BadCase{"VideoNetClient_oversize", Family::VideoNetClient, SDK_SIM_CODEC_H264,
+                SDK_SIM_BAD_OVERSIZE},
         BadCase{"P2P_H265_truncated", Family::P2P, SDK_SIM_CODEC_H265, SDK_SIM_BAD_TRUNCATED},
         BadCase{"P2P_H265_zero_length", Family::P2P, SDK_SIM_CODEC_H265, SDK_SIM_BAD_ZERO_LENGTH},
         BadCase{"P2P_H265_random", Family::P2P, SDK_SIM_CODEC_H265, SDK_SIM_BAD_RANDOM},

@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -78,6 +78,14 @@ const std::vector<CapturedFrame>& HevcSmall() {
   return frames;
 }
 
+// Gives the process a fresh console and records what reaches it from now on.
+void BeginConsoleCapture() {
+  platform_test::ConsoleReset();
+  AllocConsole();
+  gx_log_detail::ResetConsoleCacheForTest();
+  platform_test::ConsoleCaptureBegin();
+}
+
 void PushVnc(MultiChannelDecoder& d, int channel, const CapturedFrame& f) {
   d.pushFrame(channel, VideoNetDescriptor(f));
 }
@@ -98,8 +106,9 @@ TEST(NalSniff, NamesTheCodecOfParameterSetsOnly) {
       {"H.264 inter frame", h264[1].bytes, StreamCodec::Unknown, false},
       {"H.265 key frame", hevc[0].bytes, StreamCodec::Hevc, true},
       {"H.265 inter frame", hevc[1].bytes, StreamCodec::Unknown, false},
-      {"bytes without a start code", std::vector<uint8_t>(h264[0].bytes.begin() + 4, h264[0].bytes.end()),
-       StreamCodec::Unknown, false},
+      {"bytes without a start code",
+       std::vector<uint8_t>(h264[0].bytes.begin() + 4, h264[0].bytes.end()), StreamCodec::Unknown,
+       false},
       {"start code and noise", random, StreamCodec::Unknown, false},
   };
   for (const Row& row : rows) {
@@ -194,10 +203,7 @@ TEST(MultiChannelDecoder, OverflowDropsToTheNextKeyFrame) {
   ASSERT_FALSE(h264.empty());
   RecordingSink sink;
   MultiChannelDecoder decoder(sink);
-  platform_test::ConsoleReset();
-  AllocConsole();
-  gx_log_detail::ResetConsoleCacheForTest();
-  platform_test::ConsoleCaptureBegin();
+  BeginConsoleCapture();
   size_t most = 0;
   constexpr int kPushed = 160;
   for (int i = 5; i < 5 + kPushed; ++i) {  // starts inside a group of pictures
@@ -281,9 +287,7 @@ TEST(MultiChannelDecoder, RefusesBadChannelsAndPayloads) {
   ASSERT_FALSE(h264.empty());
   RecordingSink sink;
   MultiChannelDecoder decoder(sink);
-  platform_test::ConsoleReset();
-  AllocConsole();
-  platform_test::ConsoleCaptureBegin();
+  BeginConsoleCapture();
 
   std::vector<uint8_t> oversize(MultiChannelDecoder::kMaxPayloadBytes + 1, 0);
   const CapturedFrame key = h264[0];
@@ -298,8 +302,8 @@ TEST(MultiChannelDecoder, RefusesBadChannelsAndPayloads) {
       {"channel 2000", 2000, key.bytes.data(), static_cast<uint32_t>(key.bytes.size()), 0},
       {"null payload", 5, nullptr, 100, 0},
       {"zero length", 5, key.bytes.data(), 0, 0},
-      {"larger than any recorder frame", 5, oversize.data(),
-       static_cast<uint32_t>(oversize.size()), 0},
+      {"larger than any recorder frame", 5, oversize.data(), static_cast<uint32_t>(oversize.size()),
+       0},
       {"channel 1999", 1999, key.bytes.data(), static_cast<uint32_t>(key.bytes.size()), 2},
   };
   for (const Row& row : rows) {

@@ -62,18 +62,20 @@ TEST_P(StreamEndToEnd, ViewSlotShowsTheChannelAtEitherQuality) {
         << q.width << "x" << q.height;
     EXPECT_TRUE(s.hasVideo);
     EXPECT_TRUE(s.newFrame);
-    EXPECT_EQ(s.sourceType,
-              c.family == Family::P2P ? SlotSource_P2P : SlotSource_VideoNetClient);
+    EXPECT_EQ(s.sourceType, c.family == Family::P2P ? SlotSource_P2P : SlotSource_VideoNetClient);
     EXPECT_EQ(ControlThroughLibrary(c.family, stream, 2), 0);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothFamiliesBothCodecs, StreamEndToEnd,
-    ::testing::Values(EndToEndCase{"VideoNetClient_H264", Family::VideoNetClient, SDK_SIM_CODEC_H264},
-                      EndToEndCase{"VideoNetClient_H265", Family::VideoNetClient, SDK_SIM_CODEC_H265},
-                      EndToEndCase{"P2P_H264", Family::P2P, SDK_SIM_CODEC_H264},
-                      EndToEndCase{"P2P_H265", Family::P2P, SDK_SIM_CODEC_H265}),
-    [](const ::testing::TestParamInfo<EndToEndCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        EndToEndCase{"VideoNetClient_H264", Family::VideoNetClient, SDK_SIM_CODEC_H264},
+        EndToEndCase{"VideoNetClient_H265", Family::VideoNetClient, SDK_SIM_CODEC_H265},
+        EndToEndCase{"P2P_H264", Family::P2P, SDK_SIM_CODEC_H264},
+        EndToEndCase{"P2P_H265", Family::P2P, SDK_SIM_CODEC_H265}),
+    [](const ::testing::TestParamInfo<EndToEndCase>& info) {
+      return std::string(info.param.name);
+    });
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cctype>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -76,7 +76,8 @@ const LineCase kLineCases[] = {
            {{kGreen, Line("Sucess, VideoNetClient_RealStreamConnect : 0")},
             {kBlue, Line("Connect hash_key : " + std::to_string(key) + ", channel  : 5,")},
             {kGreen, Line("m_video_map key : " + std::to_string(slot) + ", index : 3")},
-            {kBlue, Line("CB hStream : " + std::to_string(h) + ", userdata : " + std::to_string(u))},
+            {kBlue,
+             Line("CB hStream : " + std::to_string(h) + ", userdata : " + std::to_string(u))},
             {kBlue, Line("CB hash_key : " + std::to_string(key) + ", channel  : 5")},
             {kBlue, Line("decoder_idx_ip  : " + std::to_string(slot) + ",")},
             {kBlue, Line("view_channel  : 5,")}},
@@ -128,8 +129,8 @@ TEST(BridgeLines, ConnectAndRegistrationPrintAndLogTheirLines) {
     ASSERT_EQ(result, 0);
 
     const int h = HandleLow32(stream);
-    const StreamIdentity id{c.family == Family::P2P ? StreamFamily::P2P : StreamFamily::VideoNetClient,
-                            stream, huser};
+    const StreamIdentity id{
+        c.family == Family::P2P ? StreamFamily::P2P : StreamFamily::VideoNetClient, stream, huser};
     const Expected e = c.expected(h, huser, HashKey(id), slot++);
     EXPECT_EQ(console, e.console);
     const auto messages = LogMessages(dir.Read(kExportLogFile));

@@ -25,7 +25,9 @@ TEST(StreamRegistry, StreamsThatShareAHashKeyKeepTheirOwnEntriesAndSlots) {
       {{StreamFamily::P2P, 3, 7}, 10307, 3, StreamQuality_High},
       {{StreamFamily::VideoNetClient, 103, 7}, 10307, 4, StreamQuality_Unknown},
       {{StreamFamily::VideoNetClient, above32, 7}, 307, 5, StreamQuality_Low},
-      {{StreamFamily::P2P, 0x7fffffff, 0x7fffffff}, static_cast<int>(0x7fffffffu * 101u + 10000u), 6,
+      {{StreamFamily::P2P, 0x7fffffff, 0x7fffffff},
+       static_cast<int>(0x7fffffffu * 101u + 10000u),
+       6,
        StreamQuality_Low},
   };
   for (const Row& row : rows) {

@@ -27,8 +27,8 @@ struct TeardownWitness {
     if (!g_witness_armed) return;
     if (!LibraryClosing()) std::_Exit(7);  // destroyed too early: the test would prove nothing
     const int64_t now = SdkSim_FramesDelivered();
-    const bool more = WaitUntil([&] { return SdkSim_FramesDelivered() >= now + 40; },
-                                std::chrono::seconds(20));
+    const bool more =
+        WaitUntil([&] { return SdkSim_FramesDelivered() >= now + 40; }, std::chrono::seconds(20));
     std::_Exit(more ? 0 : 6);
   }
 } g_teardown_witness;
@@ -67,7 +67,8 @@ struct TeardownWitness {
   });
   if (!allShowing) std::exit(5);
   g_witness_armed = true;
-  std::exit(1);  // the witness ends the process with 0 once callbacks after the teardown did no harm  // streams still running: the SDKs keep calling back during the teardown
+  std::exit(1);  // the witness ends the process with 0 once callbacks after the teardown did no
+                 // harm  // streams still running: the SDKs keep calling back during the teardown
 }
 
 TEST(Unload, WithSixteenStreamsRunningEndsCleanly) {
