@@ -8,7 +8,8 @@ extern "C" {
 
 BSTR WINAPI SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
   if (ui > (0x7FFFFFFFu - sizeof(uint32_t)) / sizeof(OLECHAR) - 1) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(sizeof(uint32_t) + (ui + 1) * sizeof(OLECHAR)));
+  auto* block =
+      static_cast<unsigned char*>(std::malloc(sizeof(uint32_t) + (ui + 1) * sizeof(OLECHAR)));
   if (block == nullptr) return nullptr;
   const uint32_t bytes = ui * sizeof(OLECHAR);
   std::memcpy(block, &bytes, sizeof bytes);

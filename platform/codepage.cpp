@@ -23,7 +23,8 @@ const unsigned short* Cp949Reverse() {
     for (int lead = 0; lead < 126; ++lead) {
       for (int trail = 0; trail < 190; ++trail) {
         unsigned short u = kCp949Table[lead][trail];
-        if (u != 0 && r[u] == 0) r[u] = static_cast<unsigned short>(((lead + 0x81) << 8) | (trail + 0x41));
+        if (u != 0 && r[u] == 0)
+          r[u] = static_cast<unsigned short>(((lead + 0x81) << 8) | (trail + 0x41));
       }
     }
     return r;
@@ -162,7 +163,8 @@ void EncodeUtf8(const char16_t* s, size_t n, Sink<char>& out) {
 }
 
 // Returns whether the default character was used.
-bool EncodeCp949(const char16_t* s, size_t n, const char* default_char, size_t default_len, Sink<char>& out) {
+bool EncodeCp949(const char16_t* s, size_t n, const char* default_char, size_t default_len,
+                 Sink<char>& out) {
   const unsigned short* reverse = Cp949Reverse();
   bool used_default = false;
   for (size_t i = 0; i < n; ++i) {
@@ -186,13 +188,14 @@ bool IsDbcs(UINT code_page) { return code_page == CP_ACP || code_page == kAnsiCo
 
 extern "C" {
 
-int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr,
-                               int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar) {
+int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
+                               LPWSTR lpWideCharStr, int cchWideChar) {
   if (lpMultiByteStr == nullptr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0 ||
       dwFlags != 0 || (CodePage != CP_UTF8 && !IsDbcs(CodePage))) {
     return 0;
   }
-  const size_t n = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
+  const size_t n =
+      cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
   const auto* bytes = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
   Sink<WCHAR> out(lpWideCharStr, cchWideChar);
   if (CodePage == CP_UTF8) {

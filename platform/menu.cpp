@@ -85,9 +85,11 @@ XftFont* MenuFont(const XDisplayInfo& x) {
 
 std::string Utf8Of(const std::u16string& s) {
   if (s.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0,
+                                    nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr,
+                      nullptr);
   return out;
 }
 
@@ -101,7 +103,8 @@ POINT Layout(const XDisplayInfo& x, Session& s) {
       if (it.Separator() || font == nullptr) continue;
       const std::string u = Utf8Of(it.text);
       XGlyphInfo g{};
-      XftTextExtentsUtf8(x.dpy, font, reinterpret_cast<const FcChar8*>(u.data()), static_cast<int>(u.size()), &g);
+      XftTextExtentsUtf8(x.dpy, font, reinterpret_cast<const FcChar8*>(u.data()),
+                         static_cast<int>(u.size()), &g);
       text_width = std::max(text_width, static_cast<int>(g.xOff));
     }
   }
@@ -126,8 +129,8 @@ int ItemAt(const Session& s, int x, int y) {
 void Draw(const XDisplayInfo& x, const Session& s, ::Window xwin) {
   const int width = s.screen.right - s.screen.left;
   const int height = s.screen.bottom - s.screen.top;
-  Pixmap pm = XCreatePixmap(x.dpy, xwin, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                            static_cast<unsigned>(x.depth));
+  Pixmap pm = XCreatePixmap(x.dpy, xwin, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), static_cast<unsigned>(x.depth));
   GC gc = XCreateGC(x.dpy, pm, 0, nullptr);
   XSetForeground(x.dpy, gc, XPixelOf(x, 0xA0, 0xA0, 0xA0));
   XFillRectangle(x.dpy, pm, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -172,7 +175,8 @@ void Draw(const XDisplayInfo& x, const Session& s, ::Window xwin) {
                         reinterpret_cast<const FcChar8*>(u.data()), static_cast<int>(u.size()));
     }
   }
-  XCopyArea(x.dpy, pm, xwin, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0);
+  XCopyArea(x.dpy, pm, xwin, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+            0, 0);
   XftColorFree(x.dpy, x.visual, x.colormap, &black);
   XftColorFree(x.dpy, x.visual, x.colormap, &grey);
   XftDrawDestroy(draw);
@@ -182,7 +186,9 @@ void Draw(const XDisplayInfo& x, const Session& s, ::Window xwin) {
 }
 
 void Choose(Session& s, int index) {
-  if (index < 0 || index >= static_cast<int>(s.items.size()) || !s.items[static_cast<size_t>(index)].Selectable()) return;
+  if (index < 0 || index >= static_cast<int>(s.items.size()) ||
+      !s.items[static_cast<size_t>(index)].Selectable())
+    return;
   s.chosen = index;
   s.open = false;
 }
@@ -201,8 +207,9 @@ void MoveHot(Session& s, int step) {
 
 LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    SetWindowLongPtrW(
+        hwnd, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     return TRUE;
   }
   auto* s = reinterpret_cast<Session*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -273,10 +280,13 @@ void Grab(const XDisplayInfo& x, ::Window w) {
   bool pointer = false, keyboard = false;
   while (!(pointer && keyboard) && std::chrono::steady_clock::now() < until) {
     if (!pointer) {
-      pointer = XGrabPointer(x.dpy, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                             GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+      pointer =
+          XGrabPointer(x.dpy, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                       GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
     }
-    if (!keyboard) keyboard = XGrabKeyboard(x.dpy, w, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (!keyboard)
+      keyboard =
+          XGrabKeyboard(x.dpy, w, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
     if (!(pointer && keyboard)) Sleep(10);
   }
 }
@@ -369,7 +379,8 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
   DestroyWindow(s.hwnd);
   XFlush(xd->dpy);
   if (quit) PostQuitMessage(quit_code);
-  if (s.chosen >= 0) PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(s.items[static_cast<size_t>(s.chosen)].id, 0), 0);
+  if (s.chosen >= 0)
+    PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(s.items[static_cast<size_t>(s.chosen)].id, 0), 0);
   return TRUE;
 }
 
@@ -380,13 +391,15 @@ namespace platform_test {
 bool WaitForMenuOpen(DWORD timeout_ms) {
   OpenMenus& o = Open();
   std::unique_lock<std::mutex> lock(o.mutex);
-  return o.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return !o.sessions.empty(); });
+  return o.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                            [&] { return !o.sessions.empty(); });
 }
 
 bool WaitForMenuClosed(DWORD timeout_ms) {
   OpenMenus& o = Open();
   std::unique_lock<std::mutex> lock(o.mutex);
-  return o.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return o.sessions.empty(); });
+  return o.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                            [&] { return o.sessions.empty(); });
 }
 
 std::vector<MenuItem> OpenMenuItems() {
@@ -415,7 +428,8 @@ bool OpenMenuItemRect(int index, RECT* screen_rect) {
   const Session& s = *o.sessions.back();
   if (index < 0 || index >= static_cast<int>(s.rows.size())) return false;
   const RECT& r = s.rows[static_cast<size_t>(index)];
-  *screen_rect = RECT{s.screen.left + r.left, s.screen.top + r.top, s.screen.left + r.right, s.screen.top + r.bottom};
+  *screen_rect = RECT{s.screen.left + r.left, s.screen.top + r.top, s.screen.left + r.right,
+                      s.screen.top + r.bottom};
   return true;
 }
 
@@ -424,7 +438,8 @@ bool ChooseMenuItem(UINT id) {
   std::lock_guard<std::mutex> lock(o.mutex);
   if (o.sessions.empty()) return false;
   const Session& s = *o.sessions.back();
-  const bool known = std::any_of(s.items.begin(), s.items.end(), [&](const Item& it) { return it.id == id && it.Selectable(); });
+  const bool known = std::any_of(s.items.begin(), s.items.end(),
+                                 [&](const Item& it) { return it.id == id && it.Selectable(); });
   return known && PostMessageW(s.hwnd, kMsgChoose, id, 0);
 }
 

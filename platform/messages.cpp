@@ -38,7 +38,8 @@ void SetCursorFor(ThreadQueue& q, const MSG& m) {
   WindowPtr w = LookupWindow(m.hwnd);
   if (!w) return;
   q.cursor_window = m.hwnd;
-  CallWindowProcOf(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd), MAKELPARAM(HTCLIENT, m.message));
+  CallWindowProcOf(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(m.hwnd),
+                   MAKELPARAM(HTCLIENT, m.message));
 }
 
 // The first window of this thread that waits for WM_PAINT and passes the filter.
@@ -112,7 +113,8 @@ Got Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
       if (TakePaint(q, filter, lo, hi, out)) return Got::kMessage;
       lock.lock();
       q.wake.wait(lock, [&] {
-        return !q.sent.empty() || !q.posted.empty() || !q.input.empty() || q.quit || q.paint.size() != n;
+        return !q.sent.empty() || !q.posted.empty() || !q.input.empty() || q.quit ||
+               q.paint.size() != n;
       });
     }
   }
@@ -131,14 +133,15 @@ extern "C" {
 
 BOOL WINAPI GetMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
   if (lpMsg == nullptr || !ValidFilter(hWnd)) return -1;
-  return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, true) == Got::kQuit ? FALSE : TRUE;
+  return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, true, true) == Got::kQuit ? FALSE
+                                                                                       : TRUE;
 }
 
 BOOL WINAPI PeekMessageW(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax,
                          UINT wRemoveMsg) {
   if (lpMsg == nullptr || !ValidFilter(hWnd)) return FALSE;
-  return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0, false) !=
-                 Got::kNone
+  return Retrieve(lpMsg, hWnd, wMsgFilterMin, wMsgFilterMax, (wRemoveMsg & PM_REMOVE) != 0,
+                  false) != Got::kNone
              ? TRUE
              : FALSE;
 }
@@ -193,7 +196,8 @@ BOOL WINAPI PostMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
 LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   WindowPtr w = LookupWindow(hWnd);
   if (!w) return 0;
-  if (w->owner->thread == std::this_thread::get_id()) return CallWindowProcOf(w, Msg, wParam, lParam);
+  if (w->owner->thread == std::this_thread::get_id())
+    return CallWindowProcOf(w, Msg, wParam, lParam);
   auto sm = std::make_shared<SentMessage>();
   sm->hwnd = hWnd;
   sm->message = Msg;

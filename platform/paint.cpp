@@ -51,7 +51,9 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   lpPaint->hdc = DCOf(hWnd);
   lpPaint->rcPaint = ValidateWindow(w, &erase);
   // The background is erased before painting, by the window itself (WM_ERASEBKGND).
-  lpPaint->fErase = erase ? !CallWindowProcOf(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0) : FALSE;
+  lpPaint->fErase =
+      erase ? !CallWindowProcOf(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(lpPaint->hdc), 0)
+            : FALSE;
   return lpPaint->hdc;
 }
 
@@ -72,13 +74,15 @@ int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   const XDisplayInfo* x = X();
   WindowPtr w = LookupWindowOfDC(hDC);
   // Only the system brush of the window colour (white) exists here.
-  if (!w || lprc == nullptr || x == nullptr || reinterpret_cast<uintptr_t>(hbr) != COLOR_WINDOW + 1) return 0;
+  if (!w || lprc == nullptr || x == nullptr || reinterpret_cast<uintptr_t>(hbr) != COLOR_WINDOW + 1)
+    return 0;
   if (lprc->right <= lprc->left || lprc->bottom <= lprc->top) return 1;
   {
     std::lock_guard<std::mutex> lock(gc_mutex);
     GC gc = WindowGC(*x);
     XSetForeground(x->dpy, gc, x->white_pixel);
-    XFillRectangle(x->dpy, w->xwin, gc, lprc->left, lprc->top, static_cast<unsigned>(lprc->right - lprc->left),
+    XFillRectangle(x->dpy, w->xwin, gc, lprc->left, lprc->top,
+                   static_cast<unsigned>(lprc->right - lprc->left),
                    static_cast<unsigned>(lprc->bottom - lprc->top));
   }
   XFlush(x->dpy);

@@ -10,7 +10,8 @@ DWORD WINAPI GetTickCount(void) {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   // Wraps after 49.7 days, as on Windows.
-  return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+  return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                            static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
@@ -18,7 +19,8 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
     sched_yield();
     return;
   }
-  timespec ts{static_cast<time_t>(dwMilliseconds / 1000), static_cast<long>(dwMilliseconds % 1000) * 1000000L};
+  timespec ts{static_cast<time_t>(dwMilliseconds / 1000),
+              static_cast<long>(dwMilliseconds % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0) {
   }
 }

@@ -20,9 +20,11 @@ bool ToUtf8Strict(const WCHAR* s, std::string& out) {
   }
   out.clear();
   if (n == 0) return true;
-  const int size = WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
   out.resize(static_cast<size_t>(size));
-  return WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(n), out.data(), size, nullptr, nullptr) == size;
+  return WideCharToMultiByte(CP_UTF8, 0, s, static_cast<int>(n), out.data(), size, nullptr,
+                             nullptr) == size;
 }
 
 }  // namespace
@@ -31,7 +33,8 @@ extern "C" {
 
 FILE* _wfopen(const WCHAR* filename, const WCHAR* mode) {
   std::string name, how;
-  if (filename == nullptr || mode == nullptr || !ToUtf8Strict(filename, name) || !ToUtf8Strict(mode, how)) {
+  if (filename == nullptr || mode == nullptr || !ToUtf8Strict(filename, name) ||
+      !ToUtf8Strict(mode, how)) {
     errno = EINVAL;
     return nullptr;
   }

@@ -66,7 +66,8 @@ PIXELFORMATDESCRIPTOR Describe(const XDisplayInfo& x, GLXFBConfig c) {
   p.cAccumGreenBits = static_cast<BYTE>(Attrib(x, c, GLX_ACCUM_GREEN_SIZE));
   p.cAccumBlueBits = static_cast<BYTE>(Attrib(x, c, GLX_ACCUM_BLUE_SIZE));
   p.cAccumAlphaBits = static_cast<BYTE>(Attrib(x, c, GLX_ACCUM_ALPHA_SIZE));
-  p.cAccumBits = static_cast<BYTE>(p.cAccumRedBits + p.cAccumGreenBits + p.cAccumBlueBits + p.cAccumAlphaBits);
+  p.cAccumBits =
+      static_cast<BYTE>(p.cAccumRedBits + p.cAccumGreenBits + p.cAccumBlueBits + p.cAccumAlphaBits);
   p.cDepthBits = static_cast<BYTE>(Attrib(x, c, GLX_DEPTH_SIZE));
   p.cStencilBits = static_cast<BYTE>(Attrib(x, c, GLX_STENCIL_SIZE));
   p.cAuxBuffers = static_cast<BYTE>(Attrib(x, c, GLX_AUX_BUFFERS));
@@ -76,13 +77,16 @@ PIXELFORMATDESCRIPTOR Describe(const XDisplayInfo& x, GLXFBConfig c) {
 
 // How far a format is from a request: missing bits cost much more than extra ones.
 long Distance(const PIXELFORMATDESCRIPTOR& have, const PIXELFORMATDESCRIPTOR& want) {
-  auto bits = [](int h, int w) -> long { return h < w ? (h == 0 ? 100000L : 1000L * (w - h)) : (h - w); };
+  auto bits = [](int h, int w) -> long {
+    return h < w ? (h == 0 ? 100000L : 1000L * (w - h)) : (h - w);
+  };
   long d = 0;
   if (!(want.dwFlags & PFD_DOUBLEBUFFER_DONTCARE) &&
       ((want.dwFlags & PFD_DOUBLEBUFFER) != 0) != ((have.dwFlags & PFD_DOUBLEBUFFER) != 0)) {
     d += 1000000;
   }
-  if (!(want.dwFlags & PFD_STEREO_DONTCARE) && ((want.dwFlags & PFD_STEREO) != 0) != ((have.dwFlags & PFD_STEREO) != 0)) {
+  if (!(want.dwFlags & PFD_STEREO_DONTCARE) &&
+      ((want.dwFlags & PFD_STEREO) != 0) != ((have.dwFlags & PFD_STEREO) != 0)) {
     d += 1000000;
   }
   d += bits(have.cColorBits, want.cColorBits);
@@ -118,7 +122,9 @@ extern "C" {
 
 int WINAPI ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd) {
   const XDisplayInfo* x = X();
-  if (x == nullptr || ppfd == nullptr || !LookupWindowOfDC(hdc) || ppfd->iPixelType != PFD_TYPE_RGBA) return 0;
+  if (x == nullptr || ppfd == nullptr || !LookupWindowOfDC(hdc) ||
+      ppfd->iPixelType != PFD_TYPE_RGBA)
+    return 0;
   if ((ppfd->dwFlags & (PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI)) != 0) return 0;
   int best = 0;
   long best_distance = LONG_MAX;
@@ -135,7 +141,8 @@ int WINAPI ChoosePixelFormat(HDC hdc, const PIXELFORMATDESCRIPTOR* ppfd) {
 BOOL WINAPI SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*) {
   const XDisplayInfo* x = X();
   WindowPtr w = LookupWindowOfDC(hdc);
-  if (x == nullptr || !w || format < 1 || static_cast<size_t>(format) > x->formats.size()) return FALSE;
+  if (x == nullptr || !w || format < 1 || static_cast<size_t>(format) > x->formats.size())
+    return FALSE;
   std::lock_guard<std::mutex> lock(Windows().mutex);
   // A window's pixel format is set once, as on Windows.
   if (w->pixel_format != 0) return w->pixel_format == format ? TRUE : FALSE;
@@ -143,12 +150,14 @@ BOOL WINAPI SetPixelFormat(HDC hdc, int format, const PIXELFORMATDESCRIPTOR*) {
   return TRUE;
 }
 
-int WINAPI DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nBytes, LPPIXELFORMATDESCRIPTOR ppfd) {
+int WINAPI DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nBytes,
+                               LPPIXELFORMATDESCRIPTOR ppfd) {
   const XDisplayInfo* x = X();
   if (x == nullptr || !LookupWindowOfDC(hdc)) return 0;
   const int count = static_cast<int>(x->formats.size());
   if (ppfd != nullptr) {
-    if (iPixelFormat < 1 || iPixelFormat > count || nBytes < sizeof(PIXELFORMATDESCRIPTOR)) return 0;
+    if (iPixelFormat < 1 || iPixelFormat > count || nBytes < sizeof(PIXELFORMATDESCRIPTOR))
+      return 0;
     *ppfd = Describe(*x, x->formats[static_cast<size_t>(iPixelFormat - 1)]);
   }
   return count;
@@ -160,7 +169,8 @@ HGLRC WINAPI wglCreateContext(HDC hdc) {
   if (x == nullptr || !w) return nullptr;
   const int format = FormatOf(w);
   if (format == 0) return nullptr;
-  GLXContext glx = glXCreateNewContext(x->dpy, x->formats[static_cast<size_t>(format - 1)], GLX_RGBA_TYPE, nullptr, True);
+  GLXContext glx = glXCreateNewContext(x->dpy, x->formats[static_cast<size_t>(format - 1)],
+                                       GLX_RGBA_TYPE, nullptr, True);
   if (glx == nullptr) return nullptr;
   Contexts& cs = AllContexts();
   std::lock_guard<std::mutex> lock(cs.mutex);
@@ -183,7 +193,8 @@ BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   {
     std::lock_guard<std::mutex> lock(cs.mutex);
     auto it = cs.map.find(hglrc);
-    const bool busy = it != cs.map.end() && it->second.current && it->second.thread != std::this_thread::get_id();
+    const bool busy =
+        it != cs.map.end() && it->second.current && it->second.thread != std::this_thread::get_id();
     if (it == cs.map.end() || busy) {
       glx = nullptr;
       format = 0;

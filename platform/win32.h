@@ -108,13 +108,17 @@ PLATFORM_API BOOL WINAPI GetConsoleScreenBufferInfo(HANDLE hConsoleOutput,
                                                     PCONSOLE_SCREEN_BUFFER_INFO lpInfo);
 PLATFORM_API BOOL WINAPI SetConsoleTextAttribute(HANDLE hConsoleOutput, WORD wAttributes);
 PLATFORM_API BOOL WINAPI WriteConsoleA(HANDLE hConsoleOutput, const void* lpBuffer,
-                                       DWORD nNumberOfCharsToWrite,
-                                       LPDWORD lpNumberOfCharsWritten, LPVOID lpReserved);
+                                       DWORD nNumberOfCharsToWrite, LPDWORD lpNumberOfCharsWritten,
+                                       LPVOID lpReserved);
 }
 
-// Windows, messages, input, painting and popup menus; pixel formats and WGL; text and time.
+// Windows, messages, input, painting and popup menus (the GL section uses their HDC).
 #include "win32_user.h"
+
+// Pixel formats and WGL.
 #include "win32_gl.h"
+
+// Code pages, OLE strings, files and time.
 #include "win32_text.h"
 
 // WinINet and Base64 stand-ins live in their own section.

@@ -17,12 +17,10 @@ typedef const WCHAR* LPCWCH;
 
 extern "C" {
 PLATFORM_API int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr,
-                                            int cbMultiByte, LPWSTR lpWideCharStr,
-                                            int cchWideChar);
+                                            int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar);
 PLATFORM_API int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr,
-                                            int cchWideChar, LPSTR lpMultiByteStr,
-                                            int cbMultiByte, LPCCH lpDefaultChar,
-                                            LPBOOL lpUsedDefaultChar);
+                                            int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                                            LPCCH lpDefaultChar, LPBOOL lpUsedDefaultChar);
 
 // A BSTR is preceded by its length in bytes and followed by a NUL unit.
 PLATFORM_API BSTR WINAPI SysAllocStringLen(const OLECHAR* strIn, UINT ui);

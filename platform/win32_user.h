@@ -107,7 +107,8 @@ typedef struct tagTRACKMOUSEEVENT {
 // ---- Word packing ----------------------------------------------------------------------
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELONG(a, b) \
+  ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELRESULT(l, h) ((LRESULT)(DWORD)MAKELONG(l, h))
@@ -322,10 +323,10 @@ extern "C" {
 
 // Classes and windows
 PLATFORM_API ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
-PLATFORM_API HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName,
-                                         LPCWSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                                         int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
-                                         HINSTANCE hInstance, LPVOID lpParam);
+PLATFORM_API HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
+                                         DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
+                                         HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                                         LPVOID lpParam);
 PLATFORM_API BOOL WINAPI DestroyWindow(HWND hWnd);
 PLATFORM_API LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 PLATFORM_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
@@ -333,12 +334,11 @@ PLATFORM_API BOOL WINAPI IsWindow(HWND hWnd);
 PLATFORM_API BOOL WINAPI IsWindowVisible(HWND hWnd);
 PLATFORM_API HWND WINAPI GetParent(HWND hWnd);
 PLATFORM_API HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent);
-PLATFORM_API BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc,
-                                          LPARAM lParam);
+PLATFORM_API BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 PLATFORM_API HWND WINAPI GetForegroundWindow(void);
 PLATFORM_API BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
-PLATFORM_API BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx,
-                                      int cy, UINT uFlags);
+PLATFORM_API BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
+                                      UINT uFlags);
 PLATFORM_API BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect);
 PLATFORM_API LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex);
 PLATFORM_API LONG_PTR WINAPI SetWindowLongPtrW(HWND hWnd, int nIndex, LONG_PTR dwNewLong);

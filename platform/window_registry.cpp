@@ -66,7 +66,8 @@ void InvalidateWindow(const WindowPtr& w, const RECT* rect, bool erase) {
   w->erase = w->erase || erase;
   ThreadQueue& q = *w->owner;
   std::lock_guard<std::mutex> qlock(q.mutex);
-  if (std::find(q.paint.begin(), q.paint.end(), w->handle) == q.paint.end()) q.paint.push_back(w->handle);
+  if (std::find(q.paint.begin(), q.paint.end(), w->handle) == q.paint.end())
+    q.paint.push_back(w->handle);
   q.wake.notify_all();
 }
 
@@ -86,7 +87,8 @@ RECT ValidateWindow(const WindowPtr& w, bool* erase) {
 void Activate(HWND hwnd) {
   Registry& r = Windows();
   std::lock_guard<std::mutex> lock(r.mutex);
-  r.activations.erase(std::remove(r.activations.begin(), r.activations.end(), hwnd), r.activations.end());
+  r.activations.erase(std::remove(r.activations.begin(), r.activations.end(), hwnd),
+                      r.activations.end());
   r.activations.push_back(hwnd);
 }
 

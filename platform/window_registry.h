@@ -39,8 +39,8 @@ struct WindowObject {
   // Guarded by Registry::mutex.
   State state = State::kCreating;
   WNDPROC proc = nullptr;
-  HWND parent = nullptr;    // tree parent (X parent); null for a top-level window
-  HWND owner_hwnd = nullptr;  // owner of an owned top-level window
+  HWND parent = nullptr;       // tree parent (X parent); null for a top-level window
+  HWND owner_hwnd = nullptr;   // owner of an owned top-level window
   std::vector<HWND> children;  // in the order they became children
   LONG_PTR style = 0;
   LONG_PTR ex_style = 0;
@@ -69,7 +69,7 @@ class Registry {
   std::mutex mutex;
   std::unordered_map<HWND, WindowPtr> windows;
   std::unordered_map<::Window, HWND> by_xwin;
-  std::vector<HWND> top_levels;  // in creation order
+  std::vector<HWND> top_levels;   // in creation order
   std::vector<HWND> activations;  // top-level windows, least recently activated first
   std::unordered_map<std::u16string, std::shared_ptr<WindowClass>> classes;
   ATOM next_atom = 0xC000;

@@ -1,6 +1,7 @@
 // The X objects behind the layer's handles, for tests.
-#include "window_registry.h"
 #include "window_test_seam.h"
+
+#include "window_registry.h"
 #include "x_display.h"
 
 namespace platform_test {

@@ -62,16 +62,19 @@ void SubtreeLocked(Registry& r, const WindowPtr& w, std::vector<WindowPtr>& out)
 
 void DetachLocked(Registry& r, const WindowPtr& w) {
   if (WindowPtr p = r.FindLocked(w->parent)) {
-    p->children.erase(std::remove(p->children.begin(), p->children.end(), w->handle), p->children.end());
+    p->children.erase(std::remove(p->children.begin(), p->children.end(), w->handle),
+                      p->children.end());
   } else {
-    r.top_levels.erase(std::remove(r.top_levels.begin(), r.top_levels.end(), w->handle), r.top_levels.end());
+    r.top_levels.erase(std::remove(r.top_levels.begin(), r.top_levels.end(), w->handle),
+                       r.top_levels.end());
   }
   w->parent = nullptr;
 }
 
 void UnlinkLocked(Registry& r, const WindowPtr& w) {
   DetachLocked(r, w);
-  r.activations.erase(std::remove(r.activations.begin(), r.activations.end(), w->handle), r.activations.end());
+  r.activations.erase(std::remove(r.activations.begin(), r.activations.end(), w->handle),
+                      r.activations.end());
   r.by_xwin.erase(w->xwin);
   r.windows.erase(w->handle);
   ThreadQueue& q = *w->owner;
@@ -152,12 +155,11 @@ HWND CreateWindowImpl(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, D
     a.event_mask = kEventMask;
     a.override_redirect = internal ? True : False;
     a.save_under = internal ? True : False;
-    w->xwin = XCreateWindow(xd->dpy, child ? pw->xwin : xd->root, x, y,
-                            static_cast<unsigned>(std::max(w->width, 1)),
-                            static_cast<unsigned>(std::max(w->height, 1)), 0, xd->depth, InputOutput,
-                            xd->visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask |
-                                            CWOverrideRedirect | CWSaveUnder,
-                            &a);
+    w->xwin = XCreateWindow(
+        xd->dpy, child ? pw->xwin : xd->root, x, y, static_cast<unsigned>(std::max(w->width, 1)),
+        static_cast<unsigned>(std::max(w->height, 1)), 0, xd->depth, InputOutput, xd->visual,
+        CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask | CWOverrideRedirect | CWSaveUnder,
+        &a);
     r.windows[w->handle] = w;
     r.by_xwin[w->xwin] = w->handle;
   }
@@ -165,7 +167,8 @@ HWND CreateWindowImpl(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, D
     Atom protocols[] = {xd->wm_delete_window};
     XSetWMProtocols(xd->dpy, w->xwin, protocols, 1);
     std::string title;
-    for (LPCWSTR p = window_name; p != nullptr && *p != 0; ++p) title.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+    for (LPCWSTR p = window_name; p != nullptr && *p != 0; ++p)
+      title.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
     XStoreName(xd->dpy, w->xwin, title.c_str());
   }
   XFlush(xd->dpy);
@@ -241,7 +244,8 @@ using namespace plat;
 extern "C" {
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
-  if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr || IsAtom(wc->lpszClassName)) {
+  if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr ||
+      IsAtom(wc->lpszClassName)) {
     return 0;
   }
   Registry& r = Windows();
@@ -260,9 +264,9 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
   return c->atom;
 }
 
-HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName, DWORD dwStyle,
-                            int X, int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu,
-                            HINSTANCE hInstance, LPVOID lpParam) {
+HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
+                            DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
+                            HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
   return CreateWindowImpl(dwExStyle, lpClassName, lpWindowName, dwStyle, X, Y, nWidth, nHeight,
                           hWndParent, hMenu, hInstance, lpParam, false, nullptr);
 }
@@ -278,7 +282,8 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     if (w->state == WindowObject::State::kDestroying) return FALSE;
     SubtreeLocked(r, w, tree);
     for (auto& t : tree) t->state = WindowObject::State::kDestroying;
-    r.activations.erase(std::remove(r.activations.begin(), r.activations.end(), hWnd), r.activations.end());
+    r.activations.erase(std::remove(r.activations.begin(), r.activations.end(), hWnd),
+                        r.activations.end());
   }
   // WM_DESTROY from the parent down, WM_NCDESTROY from the children up, each on its thread.
   for (auto& t : tree) DeliverOnOwner(t, WM_DESTROY, 0, 0);
@@ -335,7 +340,8 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
   if (lpModuleName == nullptr) return static_cast<HMODULE>(dlopen(nullptr, RTLD_LAZY));
   std::string name;
-  for (LPCWSTR p = lpModuleName; *p != 0; ++p) name.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+  for (LPCWSTR p = lpModuleName; *p != 0; ++p)
+    name.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
   return static_cast<HMODULE>(dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD));
 }
 
@@ -447,7 +453,8 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   return was_visible ? TRUE : FALSE;
 }
 
-BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
+                         UINT uFlags) {
   const XDisplayInfo* x = plat::X();
   WindowPtr w = LookupWindow(hWnd);
   if (!w || x == nullptr) return FALSE;
@@ -494,12 +501,18 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
   if (!w) return 0;
   std::lock_guard<std::mutex> lock(Windows().mutex);
   switch (nIndex) {
-    case GWL_STYLE: return w->style | (w->visible ? WS_VISIBLE : 0);
-    case GWL_EXSTYLE: return w->ex_style;
-    case GWLP_USERDATA: return w->user_data;
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_ID: return w->id;
-    default: return 0;
+    case GWL_STYLE:
+      return w->style | (w->visible ? WS_VISIBLE : 0);
+    case GWL_EXSTYLE:
+      return w->ex_style;
+    case GWLP_USERDATA:
+      return w->user_data;
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_ID:
+      return w->id;
+    default:
+      return 0;
   }
 }
 

@@ -42,10 +42,25 @@ void ChooseVisual(XDisplayInfo& x) {
   x.depth = DefaultDepth(x.dpy, x.screen);
   int error_base = 0, event_base = 0;
   if (glXQueryExtension(x.dpy, &error_base, &event_base)) {
-    const int wanted[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                          GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_X_VISUAL_TYPE, GLX_TRUE_COLOR,
-                          GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                          GLX_DEPTH_SIZE, 24, GLX_DOUBLEBUFFER, True, None};
+    const int wanted[] = {GLX_X_RENDERABLE,
+                          True,
+                          GLX_DRAWABLE_TYPE,
+                          GLX_WINDOW_BIT,
+                          GLX_RENDER_TYPE,
+                          GLX_RGBA_BIT,
+                          GLX_X_VISUAL_TYPE,
+                          GLX_TRUE_COLOR,
+                          GLX_RED_SIZE,
+                          8,
+                          GLX_GREEN_SIZE,
+                          8,
+                          GLX_BLUE_SIZE,
+                          8,
+                          GLX_DEPTH_SIZE,
+                          24,
+                          GLX_DOUBLEBUFFER,
+                          True,
+                          None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(x.dpy, x.screen, wanted, &count);
     XVisualInfo* chosen = nullptr;

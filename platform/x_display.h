@@ -2,8 +2,8 @@
 // Internal to the platform library.
 #pragma once
 
-#include <X11/Xlib.h>
 #include <GL/glx.h>
+#include <X11/Xlib.h>
 
 #include <vector>
 

@@ -51,8 +51,8 @@ Target Find(::Window xwin) {
   return t;
 }
 
-void PostInput(const WindowPtr& w, UINT message, WPARAM wParam, LPARAM lParam, Time time, int x_root,
-               int y_root, const char16_t* chars = nullptr) {
+void PostInput(const WindowPtr& w, UINT message, WPARAM wParam, LPARAM lParam, Time time,
+               int x_root, int y_root, const char16_t* chars = nullptr) {
   QueuedMessage m;
   m.msg.hwnd = w->handle;
   m.msg.message = message;
@@ -91,7 +91,10 @@ WPARAM MouseKeys(unsigned state) {
   return mk;
 }
 
-LPARAM ClientPoint(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y))); }
+LPARAM ClientPoint(int x, int y) {
+  return MAKELPARAM(static_cast<WORD>(static_cast<short>(x)),
+                    static_cast<WORD>(static_cast<short>(y)));
+}
 
 void OnButton(XButtonEvent& e) {
   Target t = Find(e.window);
@@ -103,17 +106,25 @@ void OnButton(XButtonEvent& e) {
     if (!press) return;
     const short delta = e.button == 4 ? WHEEL_DELTA : -WHEEL_DELTA;
     PostInput(t.window, WM_MOUSEWHEEL, MAKEWPARAM(MouseKeys(e.state), static_cast<WORD>(delta)),
-              MAKELPARAM(static_cast<WORD>(static_cast<short>(e.x_root)), static_cast<WORD>(static_cast<short>(e.y_root))),
+              MAKELPARAM(static_cast<WORD>(static_cast<short>(e.x_root)),
+                         static_cast<WORD>(static_cast<short>(e.y_root))),
               e.time, e.x_root, e.y_root);
     return;
   }
   UINT base, vk;
   WPARAM flag;
   switch (e.button) {
-    case 1: base = WM_LBUTTONDOWN, vk = VK_LBUTTON, flag = MK_LBUTTON; break;
-    case 2: base = WM_MBUTTONDOWN, vk = VK_MBUTTON, flag = MK_MBUTTON; break;
-    case 3: base = WM_RBUTTONDOWN, vk = VK_RBUTTON, flag = MK_RBUTTON; break;
-    default: return;
+    case 1:
+      base = WM_LBUTTONDOWN, vk = VK_LBUTTON, flag = MK_LBUTTON;
+      break;
+    case 2:
+      base = WM_MBUTTONDOWN, vk = VK_MBUTTON, flag = MK_MBUTTON;
+      break;
+    case 3:
+      base = WM_RBUTTONDOWN, vk = VK_RBUTTON, flag = MK_RBUTTON;
+      break;
+    default:
+      return;
   }
   SetKey(vk, press);
   WPARAM mk = MouseKeys(e.state);
@@ -139,7 +150,8 @@ void OnMotion(XMotionEvent& e) {
   Target t = Find(e.window);
   if (!t.window) return;
   // While a button is held the pointer may be outside the window that gets the motion.
-  const bool inside = e.x >= 0 && e.y >= 0 && e.x < std::max(t.width, 1) && e.y < std::max(t.height, 1);
+  const bool inside =
+      e.x >= 0 && e.y >= 0 && e.x < std::max(t.width, 1) && e.y < std::max(t.height, 1);
   if (inside) {
     g_hover = e.window;
   } else {
@@ -147,12 +159,14 @@ void OnMotion(XMotionEvent& e) {
     g_hover.compare_exchange_strong(expected, 0);
   }
   SyncLocks(e.state);
-  PostInput(t.window, WM_MOUSEMOVE, MouseKeys(e.state), ClientPoint(e.x, e.y), e.time, e.x_root, e.y_root);
+  PostInput(t.window, WM_MOUSEMOVE, MouseKeys(e.state), ClientPoint(e.x, e.y), e.time, e.x_root,
+            e.y_root);
 }
 
 void OnCrossing(XCrossingEvent& e) {
   // Virtual crossings concern windows the pointer was not directly in.
-  if (e.detail != NotifyAncestor && e.detail != NotifyNonlinear && e.detail != NotifyInferior) return;
+  if (e.detail != NotifyAncestor && e.detail != NotifyNonlinear && e.detail != NotifyInferior)
+    return;
   if (e.type == EnterNotify) {
     if (e.mode == NotifyNormal || e.mode == NotifyUngrab) g_hover = e.window;
     return;
@@ -191,7 +205,9 @@ void OnKey(XKeyEvent& e) {
   if (vk == VK_CONTROL) SetKey(plain == XK_Control_R ? VK_RCONTROL : VK_LCONTROL, down);
   if (vk == VK_MENU) SetKey(plain == XK_Alt_R || plain == XK_Meta_R ? VK_RMENU : VK_LMENU, down);
   for (UINT generic : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
-    const UINT left = generic == VK_SHIFT ? VK_LSHIFT : generic == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
+    const UINT left = generic == VK_SHIFT     ? VK_LSHIFT
+                      : generic == VK_CONTROL ? VK_LCONTROL
+                                              : VK_LMENU;
     SetKey(generic, ((g_keys[left] | g_keys[left + 1]) & kKeyDown) != 0);
   }
 
@@ -277,13 +293,15 @@ void RouteXEvent(const XDisplayInfo& x, XEvent& ev) {
       break;
     case FocusIn: {
       Target t = Find(ev.xfocus.window);
-      if (t.window && t.window->parent == nullptr && !t.window->internal) Activate(t.window->handle);
+      if (t.window && t.window->parent == nullptr && !t.window->internal)
+        Activate(t.window->handle);
       break;
     }
     case ClientMessage:
       if (ev.xclient.message_type == x.wm_protocols &&
           static_cast<Atom>(ev.xclient.data.l[0]) == x.wm_delete_window) {
-        if (Target t = Find(ev.xclient.window); t.window) PostMessageW(t.window->handle, WM_CLOSE, 0, 0);
+        if (Target t = Find(ev.xclient.window); t.window)
+          PostMessageW(t.window->handle, WM_CLOSE, 0, 0);
       }
       break;
     default:

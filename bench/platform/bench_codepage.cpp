@@ -20,7 +20,8 @@ void BM_AnsiToUtf8(benchmark::State& state) {
   std::vector<WCHAR> wide;
   std::vector<char> utf8;
   for (auto _ : state) {
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     wide.resize(static_cast<size_t>(n) + 1);
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
     wide[static_cast<size_t>(n)] = 0;
@@ -29,7 +30,8 @@ void BM_AnsiToUtf8(benchmark::State& state) {
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, utf8.data(), m, nullptr, nullptr);
     benchmark::DoNotOptimize(utf8.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_AnsiToUtf8)->Arg(8)->Arg(64)->Arg(1024);
 

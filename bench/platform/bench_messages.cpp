@@ -33,7 +33,8 @@ struct Pumped {
     std::condition_variable cv;
     bool ready = false;
     thread = std::thread([&] {
-      HWND h = CreateWindowExW(0, u"bench_platform", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+      HWND h = CreateWindowExW(0, u"bench_platform", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                               nullptr, nullptr, nullptr);
       {
         std::lock_guard<std::mutex> lock(m);
         hwnd = h;
@@ -41,7 +42,8 @@ struct Pumped {
         cv.notify_all();
       }
       MSG msg;
-      while (h != nullptr && IsWindow(h) && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+      while (h != nullptr && IsWindow(h) && GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
     });
     std::unique_lock<std::mutex> lock(m);
     cv.wait(lock, [&] { return ready; });

@@ -12,16 +12,20 @@
 namespace {
 
 std::u16string ToWide(UINT cp, const std::string& bytes) {
-  const int n = MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  const int n =
+      MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
   std::u16string out(static_cast<size_t>(n), u'\0');
-  EXPECT_EQ(n, MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n));
+  EXPECT_EQ(
+      n, MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n));
   return out;
 }
 
 std::string ToBytes(UINT cp, const std::u16string& wide, BOOL* used_default = nullptr) {
-  const int n = WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, used_default);
+  const int n = WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, used_default);
   std::string out(static_cast<size_t>(n), '\0');
-  EXPECT_EQ(n, WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, used_default));
+  EXPECT_EQ(n, WideCharToMultiByte(cp, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+                                   nullptr, used_default));
   return out;
 }
 
@@ -42,25 +46,32 @@ TEST_P(DecodeTest, ConvertsAndSubstitutesBadInput) {
 
 INSTANTIATE_TEST_SUITE_P(
     CodePages, DecodeTest,
-    ::testing::Values(
-        Decoding{"Cp949Hangul", 949, "\xB0\xA1\xB3\xAA", u"\uAC00\uB098"},
-        Decoding{"AnsiIs949", CP_ACP, "A\xB0\xA1z", u"A\uAC00z"},
-        Decoding{"Cp949ExtendedRow", 949, "\x81\x41", u"\uAC02"},
-        Decoding{"Cp949LeadWithBadTrail", 949, "\xB0\x20x", u"? x"},
-        Decoding{"Cp949StrayBytes", 949, "\x80\xFF", u"??"},
-        Decoding{"Cp949TruncatedLead", 949, "ab\xB0", u"ab?"},
-        Decoding{"Utf8Hangul", CP_UTF8, "\xEA\xB0\x80", u"\uAC00"},
-        Decoding{"Utf8Astral", CP_UTF8, "\xF0\x9F\x98\x80", u"\U0001F600"},
-        Decoding{"Utf8Invalid", CP_UTF8, "a\xFF" "b\xC0\xAF", u"a\uFFFDb\uFFFD\uFFFD"},
-        Decoding{"Utf8EncodedSurrogate", CP_UTF8, "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        Decoding{"Utf8Truncated", CP_UTF8, "x\xEA\xB0", u"x\uFFFD"}),
+    ::testing::Values(Decoding{"Cp949Hangul", 949, "\xB0\xA1\xB3\xAA", u"\uAC00\uB098"},
+                      Decoding{"AnsiIs949", CP_ACP, "A\xB0\xA1z", u"A\uAC00z"},
+                      Decoding{"Cp949ExtendedRow", 949, "\x81\x41", u"\uAC02"},
+                      Decoding{"Cp949LeadWithBadTrail", 949, "\xB0\x20x", u"? x"},
+                      Decoding{"Cp949StrayBytes", 949, "\x80\xFF", u"??"},
+                      Decoding{"Cp949TruncatedLead", 949, "ab\xB0", u"ab?"},
+                      Decoding{"Utf8Hangul", CP_UTF8, "\xEA\xB0\x80", u"\uAC00"},
+                      Decoding{"Utf8Astral", CP_UTF8, "\xF0\x9F\x98\x80", u"\U0001F600"},
+                      Decoding{"Utf8Invalid", CP_UTF8,
+                               "a\xFF"
+                               "b\xC0\xAF",
+                               u"a\uFFFDb\uFFFD\uFFFD"},
+                      Decoding{"Utf8EncodedSurrogate", CP_UTF8, "\xED\xA0\x80",
+                               u"\uFFFD\uFFFD\uFFFD"},
+                      Decoding{"Utf8Truncated", CP_UTF8, "x\xEA\xB0", u"x\uFFFD"}),
     [](const ::testing::TestParamInfo<Decoding>& i) { return std::string(i.param.name); });
 
 TEST(CodePage, EncodesHangulToCp949AndUtf8) {
   EXPECT_EQ(ToBytes(949, u"\uAC00"), "\xB0\xA1");
   EXPECT_EQ(ToBytes(CP_ACP, u"a\uD7A3"), "a\xC6\x52");
   EXPECT_EQ(ToBytes(CP_UTF8, u"\uAC00\U0001F600"), "\xEA\xB0\x80\xF0\x9F\x98\x80");
-  EXPECT_EQ(ToBytes(CP_UTF8, u"a\xD800" "b"), "a\xEF\xBF\xBD" "b");  // unpaired surrogate
+  EXPECT_EQ(ToBytes(CP_UTF8,
+                    u"a\xD800"
+                    "b"),
+            "a\xEF\xBF\xBD"
+            "b");  // unpaired surrogate
 }
 
 TEST(CodePage, UnmappableCharactersUseTheDefaultCharacter) {

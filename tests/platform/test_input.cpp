@@ -92,8 +92,8 @@ TEST_F(RealInput, DoubleClickFollowsTheWindowsOrderAndLimits) {
   input_->Click(1);
   ASSERT_TRUE(log().WaitForMessage(WM_LBUTTONUP, 3));
   EXPECT_EQ(log().Sequence({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
-            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN,
-                               WM_LBUTTONUP}))
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP,
+                               WM_LBUTTONDOWN, WM_LBUTTONUP}))
       << "a third click starts a new pair";
   EXPECT_EQ(log().Only({WM_LBUTTONDBLCLK})[0].wParam, static_cast<WPARAM>(MK_LBUTTON));
 
@@ -143,7 +143,8 @@ TEST_F(RealInput, AltF4IsASystemKeyWithAltDown) {
   EXPECT_EQ(keys[1].message, static_cast<UINT>(WM_SYSKEYDOWN));
   EXPECT_EQ(keys[1].wParam, static_cast<WPARAM>(VK_F4));
   EXPECT_TRUE(keys[1].lParam & (1 << 29)) << "the context bit says Alt is held";
-  EXPECT_LT(keys[1].menu_key_state, 0) << "GetKeyState(VK_MENU) reports Alt down during the message";
+  EXPECT_LT(keys[1].menu_key_state, 0)
+      << "GetKeyState(VK_MENU) reports Alt down during the message";
   EXPECT_EQ(keys[1].thread, window_->id);
   EXPECT_TRUE(IsWindow(window_->hwnd)) << "a window that swallows the key stays open";
   // After the release, Alt is up again for the next message.

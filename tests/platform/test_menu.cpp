@@ -40,8 +40,9 @@ std::vector<UINT> Commands(MessageLog& log) {
 // Dark pixels of a screen rectangle, row-major, as a bit pattern.
 std::vector<bool> DarkPixels(Display* dpy, const RECT& r) {
   std::vector<bool> out;
-  XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                          static_cast<unsigned>(r.bottom - r.top), AllPlanes, ZPixmap);
+  XImage* img =
+      XGetImage(dpy, DefaultRootWindow(dpy), r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                static_cast<unsigned>(r.bottom - r.top), AllPlanes, ZPixmap);
   if (img == nullptr) return out;
   for (int y = 0; y < r.bottom - r.top; ++y) {
     for (int x = 0; x < r.right - r.left; ++x) {
@@ -94,8 +95,10 @@ TEST_F(PopupMenu, ChosenThroughTheSeamPostsTheCommandToTheOwnersThread) {
   EXPECT_EQ(items[3].text, u"\uB2EB\uAE30");
 
   PostMessageW(side, WM_APP + 2, 0, 0);
-  ASSERT_TRUE(side_log.WaitForMessage(WM_APP + 2)) << "posted messages are dispatched by the menu loop";
-  EXPECT_EQ(SendMessageW(side, WM_APP + 1, 41, 0), 42) << "sent messages are handled by the menu loop";
+  ASSERT_TRUE(side_log.WaitForMessage(WM_APP + 2))
+      << "posted messages are dispatched by the menu loop";
+  EXPECT_EQ(SendMessageW(side, WM_APP + 1, 41, 0), 42)
+      << "sent messages are handled by the menu loop";
   EXPECT_FALSE(platform_test::OpenMenuItems().empty()) << "the menu is still open";
 
   EXPECT_FALSE(platform_test::ChooseMenuItem(0)) << "a separator is not an item";
@@ -119,7 +122,8 @@ TEST_F(PopupMenu, DrawsItsHangulItemsCheckMarkAndSeparator) {
   // Painting happens on the menu's thread: wait until the separator line is there (an
   // unpainted window shows the black root behind it).
   auto pixel = [&](int x, int y) {
-    XImage* img = XGetImage(screen.dpy(), DefaultRootWindow(screen.dpy()), x, y, 1, 1, AllPlanes, ZPixmap);
+    XImage* img =
+        XGetImage(screen.dpy(), DefaultRootWindow(screen.dpy()), x, y, 1, 1, AllPlanes, ZPixmap);
     const unsigned long p = img ? XGetPixel(img, 0, 0) & 0xFFFFFF : 0;
     if (img) XDestroyImage(img);
     return p;
@@ -128,7 +132,8 @@ TEST_F(PopupMenu, DrawsItsHangulItemsCheckMarkAndSeparator) {
   for (int tries = 0; tries < 1000 && pixel(sep_x, sep_y) != 0xC8C8C8; ++tries) Sleep(10);
   ASSERT_EQ(pixel(sep_x, sep_y), 0xC8C8C8u) << "the separator line";
   EXPECT_EQ(pixel(rows[1].right - 2, rows[1].top + 2), 0xF2F2F2u) << "the menu's background";
-  const std::vector<bool> low = DarkPixels(screen.dpy(), rows[0]), high = DarkPixels(screen.dpy(), rows[1]);
+  const std::vector<bool> low = DarkPixels(screen.dpy(), rows[0]),
+                          high = DarkPixels(screen.dpy(), rows[1]);
   const int width = rows[0].right - rows[0].left;
   auto region = [&](const std::vector<bool>& v, int x0, int x1) {
     int n = 0;

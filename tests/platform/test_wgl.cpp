@@ -40,7 +40,8 @@ unsigned long WindowPixel(HWND hwnd, int x, int y) {
 TEST(Wgl, PixelFormatsMatchTheToolkitsRequest) {
   REQUIRE_DISPLAY();
   MessageLog log;
-  HWND h = CreateWindowExW(0, RecordingClass(), u"gl", WS_OVERLAPPED, 0, 0, 40, 40, nullptr, nullptr, nullptr, &log);
+  HWND h = CreateWindowExW(0, RecordingClass(), u"gl", WS_OVERLAPPED, 0, 0, 40, 40, nullptr,
+                           nullptr, nullptr, &log);
   HDC dc = GetDC(h);
   const PIXELFORMATDESCRIPTOR want = ToolkitFormat();
   const int format = ChoosePixelFormat(dc, &want);

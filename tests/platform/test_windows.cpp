@@ -17,19 +17,20 @@ TEST(Windows, CreationAndDestructionSendTheirMessagesInOrder) {
   MessageLog log;
   std::vector<LPVOID> params;
   log.handler = [&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT*) {
-    if (msg == WM_NCCREATE || msg == WM_CREATE) params.push_back(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    if (msg == WM_NCCREATE || msg == WM_CREATE)
+      params.push_back(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     return false;
   };
-  HWND parent = CreateWindowExW(0, RecordingClass(), u"p", WS_OVERLAPPED, 10, 10, 200, 100, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), &log);
+  HWND parent = CreateWindowExW(0, RecordingClass(), u"p", WS_OVERLAPPED, 10, 10, 200, 100, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), &log);
   ASSERT_NE(parent, nullptr);
   EXPECT_EQ(log.Sequence({WM_NCCREATE, WM_CREATE}), (std::vector<UINT>{WM_NCCREATE, WM_CREATE}))
       << "both are sent before CreateWindowExW returns";
   EXPECT_EQ(params, (std::vector<LPVOID>{&log, &log}));
 
   MessageLog child_log;
-  HWND child = CreateWindowExW(0, RecordingClass(), u"c", WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, parent, nullptr,
-                               GetModuleHandleW(nullptr), &child_log);
+  HWND child = CreateWindowExW(0, RecordingClass(), u"c", WS_CHILD | WS_VISIBLE, 5, 5, 50, 40,
+                               parent, nullptr, GetModuleHandleW(nullptr), &child_log);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(GetParent(child), parent);
   auto sizes = child_log.Only({WM_SIZE});
@@ -80,10 +81,14 @@ TEST(Windows, CreationAndDestructionSendTheirMessagesInOrder) {
 TEST(Windows, ReparentingAcrossThreadsKeepsTheTreeAndTheXParents) {
   REQUIRE_DISPLAY();
   MessageLog log;
-  HWND p1 = CreateWindowExW(0, RecordingClass(), u"p1", WS_OVERLAPPED, 0, 0, 300, 300, nullptr, nullptr, nullptr, &log);
-  HWND c1 = CreateWindowExW(0, RecordingClass(), u"c1", WS_CHILD, 0, 0, 50, 50, p1, nullptr, nullptr, &log);
-  HWND c2 = CreateWindowExW(0, RecordingClass(), u"c2", WS_CHILD, 60, 0, 50, 50, p1, nullptr, nullptr, &log);
-  HWND g1 = CreateWindowExW(0, RecordingClass(), u"g1", WS_CHILD, 0, 0, 10, 10, c1, nullptr, nullptr, &log);
+  HWND p1 = CreateWindowExW(0, RecordingClass(), u"p1", WS_OVERLAPPED, 0, 0, 300, 300, nullptr,
+                            nullptr, nullptr, &log);
+  HWND c1 = CreateWindowExW(0, RecordingClass(), u"c1", WS_CHILD, 0, 0, 50, 50, p1, nullptr,
+                            nullptr, &log);
+  HWND c2 = CreateWindowExW(0, RecordingClass(), u"c2", WS_CHILD, 60, 0, 50, 50, p1, nullptr,
+                            nullptr, &log);
+  HWND g1 = CreateWindowExW(0, RecordingClass(), u"g1", WS_CHILD, 0, 0, 10, 10, c1, nullptr,
+                            nullptr, &log);
   PumpThread other;
   MessageLog other_log;
   HWND c3 = other.Create(&other_log, WS_CHILD, 120, 0, 50, 50, p1);
@@ -144,7 +149,8 @@ TEST(Windows, VisibilityGeometryAndWindowWords) {
   WindowThread a(20, 20, 120, 90);
   MessageLog& log = a.log;
   ASSERT_TRUE(log.WaitForMessage(WM_SIZE));
-  EXPECT_EQ(log.Only({WM_SIZE})[0].lParam, MAKELPARAM(120, 90)) << "an overlapped window learns its size when shown";
+  EXPECT_EQ(log.Only({WM_SIZE})[0].lParam, MAKELPARAM(120, 90))
+      << "an overlapped window learns its size when shown";
   EXPECT_TRUE(IsWindowVisible(a.hwnd));
   EXPECT_EQ(GetForegroundWindow(), a.hwnd);
 
@@ -174,8 +180,10 @@ TEST(Windows, VisibilityGeometryAndWindowWords) {
   const LONG_PTR style = GetWindowLongPtrW(a.hwnd, GWL_STYLE);
   EXPECT_TRUE(style & WS_VISIBLE);
   SetWindowLongPtrW(a.hwnd, GWL_STYLE, (style & ~(WS_CAPTION | WS_THICKFRAME)) | WS_CLIPCHILDREN);
-  EXPECT_EQ(GetWindowLongPtrW(a.hwnd, GWL_STYLE), (style & ~(WS_CAPTION | WS_THICKFRAME)) | WS_CLIPCHILDREN);
-  EXPECT_EQ(SetWindowLongPtrW(a.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&log)), reinterpret_cast<LONG_PTR>(&log));
+  EXPECT_EQ(GetWindowLongPtrW(a.hwnd, GWL_STYLE),
+            (style & ~(WS_CAPTION | WS_THICKFRAME)) | WS_CLIPCHILDREN);
+  EXPECT_EQ(SetWindowLongPtrW(a.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&log)),
+            reinterpret_cast<LONG_PTR>(&log));
 
   // The most recently activated window is the foreground one; a no-activate show is not.
   WindowThread b(200, 20, 50, 50);
@@ -251,7 +259,8 @@ TEST(Queues, PostAndSendAcrossThreads) {
   // A send to the calling thread's own window calls the procedure directly.
   MessageLog mine;
   mine.handler = a.log.handler;
-  HWND own = CreateWindowExW(0, RecordingClass(), u"own", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, &mine);
+  HWND own = CreateWindowExW(0, RecordingClass(), u"own", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, &mine);
   EXPECT_EQ(SendMessageW(own, WM_APP + 1, 1, 1), 1001);
   EXPECT_EQ(mine.Only({WM_APP + 1})[0].thread, std::this_thread::get_id());
 

@@ -69,7 +69,8 @@ class MessageLog {
     return changed_.wait_for(lock, timeout, [&] { return pred(log_); });
   }
   bool WaitForMessage(UINT message, int count = 1, std::chrono::milliseconds timeout = kWait) {
-    return WaitFor([&](const std::vector<Received>& l) { return Count(l, message) >= count; }, timeout);
+    return WaitFor([&](const std::vector<Received>& l) { return Count(l, message) >= count; },
+                   timeout);
   }
   static int Count(const std::vector<Received>& l, UINT message) {
     int n = 0;
@@ -110,7 +111,8 @@ inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
   }
   auto* log = reinterpret_cast<MessageLog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (log != nullptr) {
-    log->Add(Received{hwnd, msg, wParam, lParam, std::this_thread::get_id(), GetKeyState(VK_MENU), GetKeyState(VK_CAPITAL)});
+    log->Add(Received{hwnd, msg, wParam, lParam, std::this_thread::get_id(), GetKeyState(VK_MENU),
+                      GetKeyState(VK_CAPITAL)});
     LRESULT result = 0;
     if (log->handler && log->handler(hwnd, msg, wParam, lParam, &result)) return result;
   }
@@ -154,8 +156,8 @@ class PumpThread {
       return true;
     };
     thread_ = std::thread([&] {
-      HWND control = CreateWindowExW(0, RecordingClass(), u"control", WS_OVERLAPPED, 0, 0, 1, 1, nullptr,
-                                     nullptr, GetModuleHandleW(nullptr), &control_log_);
+      HWND control = CreateWindowExW(0, RecordingClass(), u"control", WS_OVERLAPPED, 0, 0, 1, 1,
+                                     nullptr, nullptr, GetModuleHandleW(nullptr), &control_log_);
       {
         std::lock_guard<std::mutex> lock(m);
         control_ = control;
@@ -177,7 +179,9 @@ class PumpThread {
     thread_.join();
   }
   // Runs fn on this thread and waits for it.
-  void Run(std::function<void()> fn) { SendMessageW(control_, WM_APP, 0, reinterpret_cast<LPARAM>(&fn)); }
+  void Run(std::function<void()> fn) {
+    SendMessageW(control_, WM_APP, 0, reinterpret_cast<LPARAM>(&fn));
+  }
   // Runs fn on this thread without waiting (it may enter a modal loop).
   void Start(std::function<void()> fn) {
     auto* heap = new std::function<void()>([fn] { fn(); });
