@@ -22,10 +22,10 @@ constexpr BYTE kKeyToggled = 0x01;
 
 struct QueuedMessage {
   MSG msg{};
-  // Input only: the characters the key produces (for TranslateMessage) and the key states
-  // after the event (what GetKeyState reports while the message is processed).
+  // Input from X only: the characters the key produces (for TranslateMessage) and the key
+  // states after the event (what GetKeyState reports while the message is processed).
   char16_t chars[2] = {0, 0};
-  bool is_input = false;
+  bool has_keys = false;
   KeyStates keys{};
 };
 

@@ -85,7 +85,7 @@ Got Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
         if (!Matches(it->msg, filter, lo, hi)) continue;
         *out = it->msg;
         if (remove) {
-          q.keys = it->keys;
+          if (it->has_keys) q.keys = it->keys;
           if (IsKeyMessage(it->msg.message)) q.last_key = *it;
           q.input.erase(it);
           lock.unlock();

@@ -60,7 +60,7 @@ void PostInput(const WindowPtr& w, UINT message, WPARAM wParam, LPARAM lParam, T
   m.msg.lParam = lParam;
   m.msg.time = static_cast<DWORD>(time);
   m.msg.pt = POINT{x_root, y_root};
-  m.is_input = true;
+  m.has_keys = true;
   m.keys = g_keys;
   if (chars != nullptr) {
     m.chars[0] = chars[0];
@@ -337,8 +337,6 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack) {
     m.msg.hwnd = w->handle;
     m.msg.message = WM_MOUSELEAVE;
     m.msg.time = GetTickCount();
-    m.is_input = true;
-    m.keys = CurrentQueue().keys;
     Enqueue(*w->owner, m, true);
   }
   return TRUE;
