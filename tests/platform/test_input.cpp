@@ -111,6 +111,32 @@ TEST_F(RealInput, DoubleClickFollowsTheWindowsOrderAndLimits) {
   EXPECT_EQ(MessageLog::Count(log().Snapshot(), WM_LBUTTONDBLCLK), 0);
 }
 
+TEST_F(RealInput, DoubleClicksOnlyForClassesThatAskForThem) {
+  static const bool registered = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = u"platform_test_no_dblclks";
+    return RegisterClassW(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  MessageLog plain_log;
+  PumpThread pump;
+  HWND plain = nullptr;
+  pump.Run([&] {
+    plain = CreateWindowExW(0, u"platform_test_no_dblclks", u"plain", WS_OVERLAPPED, 500, 100, 100,
+                            100, nullptr, nullptr, nullptr, &plain_log);
+    ShowWindow(plain, SW_SHOW);
+  });
+  ASSERT_TRUE(plain_log.WaitForMessage(WM_PAINT));
+  input_->MoveTo(550, 150);
+  input_->Click(1);
+  input_->Click(1);
+  ASSERT_TRUE(plain_log.WaitForMessage(WM_LBUTTONUP, 2));
+  EXPECT_EQ(plain_log.Sequence({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}),
+            (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  pump.Run([&] { DestroyWindow(plain); });
+}
+
 TEST_F(RealInput, WheelNotchesCarryTheDeltaAndScreenCoordinates) {
   log().Clear();
   input_->Click(4);
@@ -189,6 +215,53 @@ TEST_F(RealInput, EscapeAndLettersTranslateToCharacters) {
   EXPECT_EQ(downs[2].caps_key_state & 1, 1) << "toggled, as of the message";
   EXPECT_EQ(downs[4].wParam, static_cast<WPARAM>('1'));
   EXPECT_EQ(downs[4].caps_key_state & 1, 0);
+}
+
+TEST_F(RealInput, KeysMapToVirtualKeyCodes) {
+  struct Key {
+    KeySym keysym;
+    WPARAM vk;
+  };
+  // Num Lock is off at first: the keypad's 7 is Home, as on Windows; then on, it is a digit.
+  const Key keys[] = {{XK_q, 'Q'},
+                      {XK_5, '5'},
+                      {XK_Return, VK_RETURN},
+                      {XK_Escape, VK_ESCAPE},
+                      {XK_BackSpace, VK_BACK},
+                      {XK_Tab, VK_TAB},
+                      {XK_space, VK_SPACE},
+                      {XK_Home, VK_HOME},
+                      {XK_End, VK_END},
+                      {XK_Left, VK_LEFT},
+                      {XK_Up, VK_UP},
+                      {XK_Right, VK_RIGHT},
+                      {XK_Down, VK_DOWN},
+                      {XK_Insert, VK_INSERT},
+                      {XK_Delete, VK_DELETE},
+                      {XK_F1, VK_F1},
+                      {XK_F12, VK_F12},
+                      {XK_Shift_L, VK_SHIFT},
+                      {XK_KP_7, VK_HOME},
+                      {XK_Num_Lock, VK_NUMLOCK},
+                      {XK_KP_7, VK_NUMPAD7},
+                      {XK_KP_Subtract, VK_SUBTRACT},
+                      {XK_minus, VK_OEM_MINUS},
+                      {XK_period, VK_OEM_PERIOD},
+                      {XK_Num_Lock, VK_NUMLOCK}};
+  log().Clear();
+  std::vector<WPARAM> expected;
+  for (const Key& k : keys) {
+    input_->Tap(k.keysym);
+    expected.push_back(k.vk);
+  }
+  ASSERT_TRUE(log().WaitForMessage(WM_KEYUP, static_cast<int>(expected.size())));
+  std::vector<WPARAM> got;
+  for (const Received& r : log().Only({WM_KEYDOWN})) got.push_back(r.wParam);
+  EXPECT_EQ(got, expected);
+  // Delete types no character; Backspace and Tab do.
+  std::vector<WPARAM> chars;
+  for (const Received& r : log().Only({WM_CHAR})) chars.push_back(r.wParam);
+  EXPECT_EQ(chars, (std::vector<WPARAM>{'q', '5', 13, 27, 8, 9, ' ', '7', '-', '-', '.'}));
 }
 
 TEST_F(RealInput, MouseLeaveComesOncePerArming) {
