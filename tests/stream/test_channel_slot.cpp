@@ -1,0 +1,51 @@
+// The frame hand-off record: a store replaces pixels and geometry together, and a store of a
+// channel closed since its packet was queued changes nothing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+#include "channel_slot.h"
+
+namespace {
+
+TEST(ChannelSlot, StoresReplacePixelsAndGeometryTogetherUnlessClosedSince) {
+  ChannelSlot slot;
+  EXPECT_FALSE(slot.hasVideo);
+  EXPECT_FALSE(slot.newFrame);
+  EXPECT_EQ(slot.sourceType, SlotSource_None);
+  EXPECT_EQ(slot.frameMat.rows, 0);
+  EXPECT_TRUE(slot.pixels.empty());
+
+  std::atomic<uint32_t> generation{4};
+  struct Row {
+    int rows, cols, source;
+    uint32_t queuedAt;  // the channel's generation when the packet was queued
+    bool stored;
+  } rows[] = {
+      {1080, 1920, SlotSource_VideoNetClient, 4, true},
+      {480, 704, SlotSource_P2P, 4, true},
+      {720, 1280, SlotSource_VideoNetClient, 3,
+       false},  // closed since: the 704 x 480 picture stays
+  };
+  int expectRows = 0, expectCols = 0, expectSource = SlotSource_None;
+  for (const Row& row : rows) {
+    std::vector<uint8_t> bgr(static_cast<size_t>(row.rows) * row.cols * 3, 0x5a);
+    const bool stored =
+        slot.StoreFrame(row.rows, row.cols, bgr, row.source, StoreGuard(generation, row.queuedAt));
+    EXPECT_EQ(stored, row.stored) << row.cols << "x" << row.rows;
+    if (stored) {
+      expectRows = row.rows;
+      expectCols = row.cols;
+      expectSource = row.source;
+    }
+    EXPECT_EQ(slot.frameMat.rows, expectRows);
+    EXPECT_EQ(slot.frameMat.cols, expectCols);
+    EXPECT_EQ(slot.pixels.size(), static_cast<size_t>(expectRows) * expectCols * 3);
+    EXPECT_EQ(slot.sourceType, expectSource);
+    EXPECT_TRUE(slot.hasVideo);
+    EXPECT_TRUE(slot.newFrame);
+  }
+}
+
+}  // namespace
