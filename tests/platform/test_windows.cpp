@@ -176,6 +176,21 @@ TEST(Windows, VisibilityGeometryAndWindowWords) {
   ASSERT_TRUE(SetWindowPos(a.hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
   EXPECT_EQ(log.Only({WM_SIZE}).size(), 1u) << "a move alone sends no WM_SIZE";
 
+  // Resized from outside (another X client, as a window manager would): WM_SIZE follows.
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  XResizeWindow(other, platform_test::XWindowOf(a.hwnd), 90, 70);
+  XSync(other, False);
+  XCloseDisplay(other);
+  ASSERT_TRUE(log.WaitFor([](const std::vector<Received>& l) {
+    return !l.empty() && MessageLog::Count(l, WM_SIZE) == 2;
+  }));
+  EXPECT_EQ(log.Only({WM_SIZE})[1].lParam, MAKELPARAM(90, 70));
+  EXPECT_EQ(log.Only({WM_SIZE})[1].thread, a.id);
+  ASSERT_TRUE(GetClientRect(a.hwnd, &rc));
+  EXPECT_EQ(rc.right, 90);
+  EXPECT_EQ(rc.bottom, 70);
+
   // The style is bookkeeping, with the visibility bit kept by ShowWindow.
   const LONG_PTR style = GetWindowLongPtrW(a.hwnd, GWL_STYLE);
   EXPECT_TRUE(style & WS_VISIBLE);
