@@ -60,7 +60,7 @@ bool Enqueue(ThreadQueue& q, QueuedMessage m, bool as_input) {
   } else {
     list.push_back(m);
   }
-  q.wake.notify_all();
+  q.Arrived();
   return true;
 }
 
@@ -92,7 +92,7 @@ LRESULT SendToThread(const std::shared_ptr<ThreadQueue>& target, std::shared_ptr
     std::lock_guard<std::mutex> lock(target->mutex);
     if (!target->alive) return 0;
     target->sent.push_back(sm);
-    target->wake.notify_all();
+    target->Arrived();
   }
   for (;;) {
     {

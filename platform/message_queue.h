@@ -4,6 +4,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -55,6 +56,9 @@ class ThreadQueue {
   int quit_code = 0;
   bool alive = true;
   std::thread::id thread;
+  // Counts every arrival (sent, posted, input, quit, paint), so that a thread waiting for
+  // messages its filter accepts wakes for each new one without spinning on those it skips.
+  uint64_t arrivals = 0;
 
   // Touched only by the owning thread.
   KeyStates keys{};
@@ -62,6 +66,10 @@ class ThreadQueue {
   HWND cursor_window = nullptr;
   HCURSOR cursor = nullptr;
 
+  void Arrived() {
+    ++arrivals;
+    wake.notify_all();
+  }
   bool HasWork() const {
     return !sent.empty() || !posted.empty() || !input.empty() || quit || !paint.empty();
   }

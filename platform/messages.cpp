@@ -72,9 +72,11 @@ Got Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
   ThreadQueue& q = CurrentQueue();
   for (;;) {
     ProcessSentMessages(q);
+    uint64_t seen;
     {
       std::unique_lock<std::mutex> lock(q.mutex);
       if (!q.sent.empty()) continue;
+      seen = q.arrivals;
       for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!Matches(it->msg, filter, lo, hi)) continue;
         *out = it->msg;
@@ -105,18 +107,7 @@ Got Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
     if (TakePaint(q, filter, lo, hi, out)) return Got::kMessage;
     if (!wait) return Got::kNone;
     std::unique_lock<std::mutex> lock(q.mutex);
-    q.wake.wait(lock, [&] { return q.HasWork(); });
-    // A paint entry may be one that the filter skips: wait for a change rather than spin.
-    if (q.sent.empty() && q.posted.empty() && q.input.empty() && !q.quit) {
-      const size_t n = q.paint.size();
-      lock.unlock();
-      if (TakePaint(q, filter, lo, hi, out)) return Got::kMessage;
-      lock.lock();
-      q.wake.wait(lock, [&] {
-        return !q.sent.empty() || !q.posted.empty() || !q.input.empty() || q.quit ||
-               q.paint.size() != n;
-      });
-    }
+    q.wake.wait(lock, [&] { return q.arrivals != seen; });
   }
 }
 
@@ -169,6 +160,7 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
     c.msg.message = m == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     c.msg.wParam = chars[i];
     q.posted.push_front(c);
+    q.Arrived();
   }
   return TRUE;
 }
@@ -211,7 +203,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
   std::lock_guard<std::mutex> lock(q.mutex);
   q.quit = true;
   q.quit_code = nExitCode;
-  q.wake.notify_all();
+  q.Arrived();
 }
 
 SHORT WINAPI GetKeyState(int nVirtKey) {

@@ -66,9 +66,10 @@ void InvalidateWindow(const WindowPtr& w, const RECT* rect, bool erase) {
   w->erase = w->erase || erase;
   ThreadQueue& q = *w->owner;
   std::lock_guard<std::mutex> qlock(q.mutex);
-  if (std::find(q.paint.begin(), q.paint.end(), w->handle) == q.paint.end())
+  if (std::find(q.paint.begin(), q.paint.end(), w->handle) == q.paint.end()) {
     q.paint.push_back(w->handle);
-  q.wake.notify_all();
+    q.Arrived();
+  }
 }
 
 RECT ValidateWindow(const WindowPtr& w, bool* erase) {

@@ -75,11 +75,11 @@ class PopupMenu : public ::testing::Test {
 TEST_F(PopupMenu, ChosenThroughTheSeamPostsTheCommandToTheOwnersThread) {
   // A window of the menu's thread keeps receiving its messages during the modal loop.
   MessageLog side_log;
-  side_log.handler = [](HWND, UINT msg, WPARAM w, LPARAM, LRESULT* result) {
+  side_log.SetHandler([](HWND, UINT msg, WPARAM w, LPARAM, LRESULT* result) {
     if (msg != WM_APP + 1) return false;
     *result = static_cast<LRESULT>(w) + 1;
     return true;
-  };
+  });
   HWND side = menu_thread_->Create(&side_log, WS_OVERLAPPED, 0, 0, 10, 10);
 
   OpenMenu(*menu_thread_, owner_->hwnd, TPM_RIGHTBUTTON, 200, 200);

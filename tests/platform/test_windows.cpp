@@ -16,11 +16,11 @@ TEST(Windows, CreationAndDestructionSendTheirMessagesInOrder) {
 
   MessageLog log;
   std::vector<LPVOID> params;
-  log.handler = [&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT*) {
+  log.SetHandler([&](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT*) {
     if (msg == WM_NCCREATE || msg == WM_CREATE)
       params.push_back(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     return false;
-  };
+  });
   HWND parent = CreateWindowExW(0, RecordingClass(), u"p", WS_OVERLAPPED, 10, 10, 200, 100, nullptr,
                                 nullptr, GetModuleHandleW(nullptr), &log);
   ASSERT_NE(parent, nullptr);
@@ -52,9 +52,9 @@ TEST(Windows, CreationAndDestructionSendTheirMessagesInOrder) {
     }
     return false;
   };
-  log.handler = track;
-  child_log.handler = track;
-  grandchild_log.handler = track;
+  log.SetHandler(track);
+  child_log.SetHandler(track);
+  grandchild_log.SetHandler(track);
 
   PumpThread stranger;
   BOOL from_other_thread = TRUE;
@@ -218,7 +218,7 @@ TEST(Windows, ExposurePaintsOnceWithTheWindowBrush) {
   REQUIRE_DISPLAY();
   MessageLog log;
   std::atomic<bool> validated{false};
-  log.handler = [&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT* result) {
+  log.SetHandler([&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT* result) {
     if (msg != WM_PAINT) return false;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -230,7 +230,7 @@ TEST(Windows, ExposurePaintsOnceWithTheWindowBrush) {
     if (!PeekMessageW(&m, hwnd, WM_PAINT, WM_PAINT, PM_NOREMOVE)) validated = true;
     *result = 0;
     return true;
-  };
+  });
   PumpThread pump;
   HWND h = pump.Create(&log, WS_OVERLAPPED, 600, 300, 80, 60);
   pump.Run([&] { ShowWindow(h, SW_SHOW); });
@@ -255,11 +255,11 @@ TEST(Windows, ExposurePaintsOnceWithTheWindowBrush) {
 TEST(Queues, PostAndSendAcrossThreads) {
   REQUIRE_DISPLAY();
   WindowThread a(700, 20, 60, 60);
-  a.log.handler = [](HWND, UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
+  a.log.SetHandler([](HWND, UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
     if (msg != WM_APP + 1) return false;
     *result = static_cast<LRESULT>(w) * 1000 + l;
     return true;
-  };
+  });
   ASSERT_TRUE(PostMessageW(a.hwnd, WM_APP + 2, 7, 8));
   ASSERT_TRUE(a.log.WaitForMessage(WM_APP + 2));
   auto posted = a.log.Only({WM_APP + 2});
@@ -273,18 +273,18 @@ TEST(Queues, PostAndSendAcrossThreads) {
 
   // A send to the calling thread's own window calls the procedure directly.
   MessageLog mine;
-  mine.handler = a.log.handler;
+  mine.SetHandler(a.log.GetHandler());
   HWND own = CreateWindowExW(0, RecordingClass(), u"own", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
                              nullptr, nullptr, &mine);
   EXPECT_EQ(SendMessageW(own, WM_APP + 1, 1, 1), 1001);
   EXPECT_EQ(mine.Only({WM_APP + 1})[0].thread, std::this_thread::get_id());
 
   // While one thread waits on a send, what is sent back to it is handled: no deadlock.
-  a.log.handler = [own](HWND, UINT msg, WPARAM w, LPARAM, LRESULT* result) {
+  a.log.SetHandler([own](HWND, UINT msg, WPARAM w, LPARAM, LRESULT* result) {
     if (msg != WM_APP + 3) return false;
     *result = SendMessageW(own, WM_APP + 1, w, 5) + 1;
     return true;
-  };
+  });
   EXPECT_EQ(SendMessageW(a.hwnd, WM_APP + 3, 2, 0), 2006);
 
   // Thread messages and the quit request, on a fresh thread.
@@ -312,10 +312,10 @@ TEST(Queues, SendToAThreadThatEndsReturnsZero) {
   REQUIRE_DISPLAY();
   auto pump = std::make_unique<PumpThread>();
   MessageLog log;
-  log.handler = [&](HWND, UINT msg, WPARAM, LPARAM, LRESULT*) {
+  log.SetHandler([&](HWND, UINT msg, WPARAM, LPARAM, LRESULT*) {
     if (msg == WM_APP + 5) PostQuitMessage(0);  // the thread leaves its loop and ends
     return false;
-  };
+  });
   HWND h = pump->Create(&log, WS_OVERLAPPED, 0, 0, 10, 10);
   ASSERT_NE(h, nullptr);
   PostMessageW(h, WM_APP + 5, 0, 0);

@@ -93,13 +93,23 @@ class MessageLog {
     return out;
   }
 
-  std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> handler;
+  using Handler = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)>;
+  // The handler may be changed while the window's thread is receiving messages.
+  void SetHandler(Handler h) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    handler_ = std::move(h);
+  }
+  Handler GetHandler() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return handler_;
+  }
   bool quit_on_destroy = false;  // ends the thread's loop when the window goes
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<Received> log_;
+  Handler handler_;
 };
 
 // Window procedure of the recording class: logs, lets the handler answer, may end its thread's
@@ -114,7 +124,8 @@ inline LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM
     log->Add(Received{hwnd, msg, wParam, lParam, std::this_thread::get_id(), GetKeyState(VK_MENU),
                       GetKeyState(VK_CAPITAL)});
     LRESULT result = 0;
-    if (log->handler && log->handler(hwnd, msg, wParam, lParam, &result)) return result;
+    const MessageLog::Handler handler = log->GetHandler();
+    if (handler && handler(hwnd, msg, wParam, lParam, &result)) return result;
   }
   switch (msg) {
     case WM_DESTROY:
@@ -149,12 +160,12 @@ class PumpThread {
     std::condition_variable cv;
     bool ready = false;
     control_log_.quit_on_destroy = true;
-    control_log_.handler = [](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
+    control_log_.SetHandler([](HWND, UINT msg, WPARAM, LPARAM lParam, LRESULT* result) {
       if (msg != WM_APP) return false;
       (*reinterpret_cast<std::function<void()>*>(lParam))();
       *result = 0;
       return true;
-    };
+    });
     thread_ = std::thread([&] {
       HWND control = CreateWindowExW(0, RecordingClass(), u"control", WS_OVERLAPPED, 0, 0, 1, 1,
                                      nullptr, nullptr, GetModuleHandleW(nullptr), &control_log_);
