@@ -298,6 +298,19 @@ TEST(Queues, PostAndSendAcrossThreads) {
     EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), FALSE);
     EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
     EXPECT_EQ(m.wParam, 3u);
+
+    // A window filter waits past what it skips, and leaves it queued.
+    MessageLog log;
+    HWND h = CreateWindowExW(0, RecordingClass(), u"f", WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                             nullptr, nullptr, &log);
+    ASSERT_TRUE(PostMessageW(nullptr, WM_APP + 10, 0, 0));
+    std::thread later([h] { PostMessageW(h, WM_APP + 11, 0, 0); });
+    ASSERT_EQ(GetMessageW(&m, h, 0, 0), TRUE);
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_APP + 11));
+    later.join();
+    EXPECT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_APP + 10));
+    DestroyWindow(h);
   }).join();
 
   // Refusals for dead handles.
