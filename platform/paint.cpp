@@ -1,9 +1,11 @@
 // Device contexts, paint cycles, the system window brush, and cursors.
 #include <X11/cursorfont.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "window_registry.h"
+#include "window_test_seam.h"
 #include "x_display.h"
 
 namespace plat {
@@ -34,13 +36,28 @@ std::mutex gc_mutex;  // the one GC's foreground is shared state
 
 using namespace plat;
 
+namespace {
+// Device contexts handed out by GetDC and not released yet; tests read it to find leaks.
+std::atomic<long> g_dcs_out{0};
+}  // namespace
+
+namespace platform_test {
+long LiveDCs() { return g_dcs_out.load(std::memory_order_relaxed); }
+}  // namespace platform_test
+
 extern "C" {
 
-HDC WINAPI GetDC(HWND hWnd) { return LookupWindow(hWnd) ? DCOf(hWnd) : nullptr; }
+HDC WINAPI GetDC(HWND hWnd) {
+  if (!LookupWindow(hWnd)) return nullptr;
+  g_dcs_out.fetch_add(1, std::memory_order_relaxed);
+  return DCOf(hWnd);
+}
 
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
   WindowPtr w = LookupWindowOfDC(hDC);
-  return w && w->handle == hWnd ? 1 : 0;
+  if (!w || w->handle != hWnd) return 0;
+  g_dcs_out.fetch_sub(1, std::memory_order_relaxed);
+  return 1;
 }
 
 HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "window_registry.h"
+#include "window_test_seam.h"
 #include "x_display.h"
 
 namespace plat {
@@ -259,3 +260,11 @@ BOOL WINAPI SwapBuffers(HDC hdc) {
 }
 
 }  // extern "C"
+
+namespace platform_test {
+long LiveGlContexts() {
+  Contexts& cs = AllContexts();
+  std::lock_guard<std::mutex> lock(cs.mutex);
+  return static_cast<long>(cs.map.size());
+}
+}  // namespace platform_test

@@ -35,6 +35,10 @@ PLATFORM_API bool ChooseMenuItem(UINT id);
 // Closes the open menu without a choice, as Esc would.
 PLATFORM_API bool CancelMenu();
 
+// Leak counters: WGL contexts created and not deleted, device contexts from GetDC not released.
+PLATFORM_API long LiveGlContexts();
+PLATFORM_API long LiveDCs();
+
 // The process's X display (a Display*) and the X window behind a window handle (0 if none).
 PLATFORM_API void* XDisplayOfProcess();
 PLATFORM_API unsigned long XWindowOf(HWND hwnd);

@@ -10,6 +10,7 @@
 #include "SControl.h"
 #include "gl_test_host.h"
 #include "gx_gl_api.h"
+#include "window_test_seam.h"
 
 namespace {
 
@@ -381,8 +382,10 @@ TEST(GlScreen, DestroyedHostLeavesNoPointerInItsWindow) {
   SendMessageW(window.hwnd, WM_SIZE, 0, MAKELPARAM(10, 10));
 }
 
-TEST(GlScreen, ViewerReplacedTenTimesOnOneWindow) {
+TEST(GlScreen, ViewerReplacedTenTimesOnOneWindowLeaksNoContext) {
   TestWindow window(128, 96, nullptr);
+  const long contexts_before = platform_test::LiveGlContexts();
+  const long dcs_before = platform_test::LiveDCs();
   for (int i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
     TestHost host;
@@ -392,6 +395,8 @@ TEST(GlScreen, ViewerReplacedTenTimesOnOneWindow) {
     ASSERT_TRUE(WaitUntil([&] { return host.Screen()->IsReady() && host.draws.load() >= 1; }));
     EXPECT_TRUE(host.contextInInit);
   }
+  EXPECT_EQ(platform_test::LiveGlContexts(), contexts_before);
+  EXPECT_EQ(platform_test::LiveDCs(), dcs_before);
 }
 
 }  // namespace
