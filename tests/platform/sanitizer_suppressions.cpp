@@ -3,3 +3,9 @@
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }
+
+// Thread-sanitizer builds: Mesa's software rasteriser synchronises its own threads in code the
+// sanitizer cannot see.
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions() {
+  return "race:swrast_dri.so\n";
+}
