@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "kvar_video.h"
@@ -15,29 +16,50 @@
 
 namespace {
 
+constexpr int kStreams = 16;
+
+// Trivially destructible, so they still hold when the witness reads them.
 std::atomic<bool> g_witness_armed{false};
+StreamIdentity g_live_streams[kStreams];
+int g_live_count = 0;
+RenderMain* g_viewer = nullptr;  // kept alive by a reference that is never released
+
+// Takes nothing: the rebuilt decoder is never started, so what reaches it stays queued.
+class IdleSink : public FrameSink {
+ public:
+  void StoreFrame(int, int, int, std::vector<uint8_t>&, int, const StoreGuard&) override {}
+};
 
 // Built before the library's globals (this file links ahead of the library), so it is destroyed
 // after them; the simulated network, built in its constructor, outlives both. Its destructor
-// thus runs once the library's globals are gone and watches the SDKs keep calling back into
-// the library.
+// thus runs once the library's globals are gone while the SDKs keep calling back. It rebuilds
+// the registry, with the live streams registered again, and an idle decoder where the old ones
+// were: a callback that still reached either after the orderly stop leaves packets queued in it.
 struct TeardownWitness {
   TeardownWitness() { SdkSim_FramesDelivered(); }
   ~TeardownWitness() {
     if (!g_witness_armed) return;
     if (!LibraryClosing()) std::_Exit(7);  // destroyed too early: the test would prove nothing
+    new (static_cast<void*>(&g_stream_registry)) StreamRegistry;
+    for (int i = 0; i < g_live_count; ++i) {
+      SlotRegistration reg;
+      g_stream_registry.RegisterLive(g_live_streams[i], i, *g_viewer, &reg);
+    }
+    new (static_cast<void*>(&g_decoder)) MultiChannelDecoder(*new IdleSink);
     const int64_t now = SdkSim_FramesDelivered();
     const bool more =
         WaitUntil([&] { return SdkSim_FramesDelivered() >= now + 40; }, std::chrono::seconds(20));
-    std::_Exit(more ? 0 : 6);
+    if (!more) std::_Exit(6);
+    std::_Exit(g_decoder.GetStats().peakQueuedBytes == 0 ? 0 : 8);
   }
 } g_teardown_witness;
 
 [[noreturn]] void RunSixteenStreamsThenExit() {
-  constexpr int kStreams = 16;
   const SdkSimRecorder rec = UseRecorder(0xAAAA, kStreams);  // odd channels H.265
   g_render_main.Exchange(std::make_shared<RenderMain>());
   const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  g_viewer = viewer.get();
+  new std::shared_ptr<RenderMain>(viewer);
   if (kvVideoNetClient_Start() != 0 || kvZWP2PVNClient_Start() != 0) std::exit(2);
   const int vncUser = LoginThroughLibrary(Family::VideoNetClient, rec);
   const int p2pUser = LoginThroughLibrary(Family::P2P, rec);
@@ -55,6 +77,8 @@ struct TeardownWitness {
     } else {
       result = RegisterThroughLibrary(family, stream, huser, ch);
       slots.push_back(viewer->m_video_map.Find(ch));
+      g_live_streams[g_live_count++] = StreamIdentity{
+          family == Family::P2P ? StreamFamily::P2P : StreamFamily::VideoNetClient, stream, huser};
     }
     if (result != 0) std::exit(3);
     if (ControlThroughLibrary(family, stream, 1) != 0) std::exit(4);
@@ -67,8 +91,9 @@ struct TeardownWitness {
   });
   if (!allShowing) std::exit(5);
   g_witness_armed = true;
-  std::exit(1);  // the witness ends the process with 0 once callbacks after the teardown did no
-                 // harm  // streams still running: the SDKs keep calling back during the teardown
+  // The streams still run: the SDKs keep calling back during the teardown and after it. The
+  // witness ends the process with 0 once none of those callbacks reached the library.
+  std::exit(1);
 }
 
 TEST(Unload, WithSixteenStreamsRunningEndsCleanly) {
