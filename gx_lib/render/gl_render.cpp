@@ -192,6 +192,8 @@ void GlRender::RenderLoop(bool glew) {
     if (running_.load()) std::this_thread::sleep_for(kFramePause);
   } while (running_.load());
   ReleaseContext();
+  // A joined thread's id goes to the next thread started; that one is not the render thread.
+  render_id_.store(std::thread::id());
 }
 
 void GlRender::Frame() {

@@ -207,6 +207,31 @@ TEST(RenderThread, DeleteJoinsAndNoHookRunsAfterwards) {
   EXPECT_TRUE(vec_gl_device.empty());
 }
 
+// Thread ids are reused once a thread is joined: a thread started after the render thread has
+// ended must not be taken for it (it could neither restart nor delete the screen).
+TEST(RenderThread, ThreadsStartedAfterTheRenderThreadEndedMayRestartAndDelete) {
+  std::atomic<int> draws{0};
+  std::function<void()> init = [] {};
+  std::function<void()> draw = [&] { ++draws; };
+  gxGL* gl = gxGL_NewInstance();
+  gxGL_SetCallBack_GlInit(gl, &init);
+  gxGL_SetCallBack_GlDraw(gl, &draw);
+  gxGL_Start(gl, false);
+  ASSERT_TRUE(WaitUntil([&] { return draws.load() >= 1; }));
+  gl->GlClose();
+
+  std::thread([&] { gxGL_Start(gl, false); }).join();
+  const int before = draws.load();
+  EXPECT_TRUE(WaitUntil([&] { return draws.load() > before; }));
+
+  gl->GlClose();
+  gxGL* handle = gl;
+  std::thread([&] { gxGL_Delete(&handle); }).join();
+  EXPECT_EQ(handle, nullptr);
+  EXPECT_TRUE(vec_gl_device.empty());
+  if (handle) gxGL_Delete(&handle);
+}
+
 // Input and resizes from two threads while frames draw the tree; meant for the thread sanitizer.
 TEST(RenderThread, InputAndResizesFromTwoThreadsWhileFramesRun) {
   gxGL screen;
