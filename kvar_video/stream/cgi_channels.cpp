@@ -28,13 +28,6 @@ int LeadingInt(const std::string& text) {
   return static_cast<int>(value);
 }
 
-void WriteRawLine(const std::string& text) {
-  const std::string line = text + "\n";
-  DWORD written = 0;
-  WriteConsoleA(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()),
-                &written, nullptr);
-}
-
 }  // namespace
 
 int VideoChannelsFromReply(const char* reply, int reply_length) {
@@ -43,7 +36,7 @@ int VideoChannelsFromReply(const char* reply, int reply_length) {
   const std::string text(reply, strnlen(reply, static_cast<size_t>(reply_length)));
   if (text.empty()) return -1;
 
-  WriteRawLine(text);  // the device's text is printed as it is, never used as a format
+  LogPrintRaw("%s", text.c_str());  // the device's text is printed as it is, never as a format
   std::string value;
   if (!FindTagText(text, "VideoInputChannels", &value)) return -1;
   LogPrint("VideoInputChannels : %s", value);
