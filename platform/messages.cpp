@@ -217,10 +217,21 @@ SHORT WINAPI GetKeyState(int nVirtKey) {
 
 namespace platform_test {
 
-bool WaitForMessage(DWORD timeout_ms) {
+namespace {
+template <typename Pred>
+bool WaitOnQueue(DWORD timeout_ms, Pred pred) {
   ThreadQueue& q = CurrentQueue();
   std::unique_lock<std::mutex> lock(q.mutex);
-  return q.wake.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return q.HasWork(); });
+  return q.wake.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return pred(q); });
+}
+}  // namespace
+
+bool WaitForMessage(DWORD timeout_ms) {
+  return WaitOnQueue(timeout_ms, [](const ThreadQueue& q) { return q.HasWork(); });
+}
+
+bool WaitForSentMessage(DWORD timeout_ms) {
+  return WaitOnQueue(timeout_ms, [](const ThreadQueue& q) { return !q.sent.empty(); });
 }
 
 }  // namespace platform_test

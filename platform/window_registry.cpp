@@ -88,6 +88,11 @@ RECT ValidateWindow(const WindowPtr& w, bool* erase) {
 void Activate(HWND hwnd) {
   Registry& r = Windows();
   std::lock_guard<std::mutex> lock(r.mutex);
+  // Checked here, under the lock that destruction unlinks under: a show or a focus event that
+  // races a DestroyWindow must not leave a dead handle as the foreground window.
+  WindowPtr w = r.FindLocked(hwnd);
+  if (!w || w->parent != nullptr || w->internal || w->state == WindowObject::State::kDestroying)
+    return;
   r.activations.erase(std::remove(r.activations.begin(), r.activations.end(), hwnd),
                       r.activations.end());
   r.activations.push_back(hwnd);

@@ -95,7 +95,8 @@ void InvalidateWindow(const WindowPtr& w, const RECT* rect, bool erase);
 // Clears the update region; returns it (empty when there was none) and whether to erase.
 RECT ValidateWindow(const WindowPtr& w, bool* erase);
 
-// Makes hwnd the most recently activated top-level window.
+// Makes hwnd the most recently activated window; nothing when it is not a live top-level
+// window or is one of the layer's own (a popup menu).
 void Activate(HWND hwnd);
 
 // The thread is ending: its windows go without messages and its waiting senders get 0.

@@ -19,6 +19,9 @@ struct MenuItem {
 // Blocks until the calling thread's queue holds a message (posted, sent, input, quit or paint)
 // or timeout_ms have passed; true when one is waiting.
 PLATFORM_API bool WaitForMessage(DWORD timeout_ms);
+// Blocks until a message sent from another thread waits for the calling thread, or timeout_ms
+// have passed; true when one is waiting. The message stays unhandled.
+PLATFORM_API bool WaitForSentMessage(DWORD timeout_ms);
 
 // Blocks until a popup menu is open (on any thread) or timeout_ms have passed.
 PLATFORM_API bool WaitForMenuOpen(DWORD timeout_ms);

@@ -427,11 +427,10 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   const XDisplayInfo* x = X();
   WindowPtr w = LookupWindow(hWnd);
   if (!w || x == nullptr) return FALSE;
-  bool was_visible, needs_size, top_level;
+  bool was_visible, needs_size;
   {
     std::lock_guard<std::mutex> lock(Windows().mutex);
     was_visible = w->visible;
-    top_level = w->parent == nullptr && !w->internal;
     if (nCmdShow == SW_HIDE) {
       if (w->visible) XUnmapWindow(x->dpy, w->xwin);
       w->visible = false;
@@ -447,9 +446,7 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   }
   XFlush(x->dpy);
   if (needs_size) SendSize(w);
-  if (nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE && top_level) {
-    Activate(hWnd);
-  }
+  if (nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNA && nCmdShow != SW_SHOWNOACTIVATE) Activate(hWnd);
   return was_visible ? TRUE : FALSE;
 }
 

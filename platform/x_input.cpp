@@ -291,12 +291,9 @@ void RouteXEvent(const XDisplayInfo& x, XEvent& ev) {
     case ConfigureNotify:
       OnConfigure(ev.xconfigure);
       break;
-    case FocusIn: {
-      Target t = Find(ev.xfocus.window);
-      if (t.window && t.window->parent == nullptr && !t.window->internal)
-        Activate(t.window->handle);
+    case FocusIn:
+      if (Target t = Find(ev.xfocus.window); t.window) Activate(t.window->handle);
       break;
-    }
     case ClientMessage:
       if (ev.xclient.message_type == x.wm_protocols &&
           static_cast<Atom>(ev.xclient.data.l[0]) == x.wm_delete_window) {

@@ -252,6 +252,24 @@ TEST(Windows, ExposurePaintsOnceWithTheWindowBrush) {
   pump.Run([&] { DestroyWindow(h); });
 }
 
+TEST(Windows, AShowRacingTheDestructionLeavesNoDeadForegroundWindow) {
+  REQUIRE_DISPLAY();
+  MessageLog log;
+  HWND h = CreateWindowExW(0, RecordingClass(), u"racing", WS_OVERLAPPED, 300, 20, 40, 40, nullptr,
+                           nullptr, nullptr, &log);
+  ASSERT_NE(h, nullptr);
+  // Shown from another thread: the first show sends WM_SIZE here and waits for it, and this
+  // thread destroys the window before it answers.
+  std::thread shower([h] { ShowWindow(h, SW_SHOW); });
+  ASSERT_TRUE(platform_test::WaitForSentMessage(10000));
+  ASSERT_TRUE(DestroyWindow(h));
+  MSG m;
+  PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE);  // answers the send
+  shower.join();
+  EXPECT_NE(GetForegroundWindow(), h);
+  EXPECT_TRUE(GetForegroundWindow() == nullptr || IsWindow(GetForegroundWindow()));
+}
+
 TEST(Queues, PostAndSendAcrossThreads) {
   REQUIRE_DISPLAY();
   WindowThread a(700, 20, 60, 60);
