@@ -36,7 +36,7 @@ std::string StringFormat(const std::string& format, Args... args) {
 namespace gx_log_detail {
 
 struct ConsoleCache {
-  std::mutex mutex;  // one coloured line at a time: colour, text and restore stay together
+  std::mutex mutex;  // one line at a time: a coloured line's colour, text and restore stay together
   HANDLE handle = INVALID_HANDLE_VALUE;
   WORD saved_attribute = 0;
 };
@@ -86,6 +86,8 @@ void LogPrintOk(const std::string& format, Args... args) {
 template <typename... Args>
 void LogPrintRaw(const std::string& format, Args... args) {
   const std::string text = StringFormat(format, args...);
+  // Not between another thread's colour and its restore, or this line would take that colour.
+  std::lock_guard<std::mutex> lock(gx_log_detail::Cache().mutex);
   DWORD written = 0;
   WriteConsoleA(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
                 &written, nullptr);

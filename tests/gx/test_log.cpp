@@ -112,12 +112,20 @@ TEST_F(ConsoleTest, LinesFromTwoThreadsStayWholeAndKeepTheirColour) {
   std::thread green([] {
     for (int i = 0; i < kLines; ++i) LogPrintOk("green line %d of the second thread", i);
   });
+  std::thread raw([] {
+    for (int i = 0; i < kLines; ++i) LogPrintRaw("raw line %d of the third thread", i);
+  });
   red.join();
   green.join();
+  raw.join();
   const auto records = platform_test::ConsoleCaptureEnd();
-  ASSERT_EQ(records.size(), 2u * kLines);
+  ASSERT_EQ(records.size(), 3u * kLines);
   for (const auto& r : records) {
-    if (r.second.rfind("red", 0) == 0) {
+    if (r.second.rfind("raw", 0) == 0) {
+      // An uncoloured line never lands inside another thread's coloured one.
+      EXPECT_EQ(r.first, kWhite) << r.second;
+      EXPECT_THAT(r.second, ::testing::MatchesRegex("raw line [0-9]+ of the third thread\n"));
+    } else if (r.second.rfind("red", 0) == 0) {
       EXPECT_EQ(r.first, FOREGROUND_RED | FOREGROUND_INTENSITY) << r.second;
       EXPECT_THAT(r.second, ::testing::MatchesRegex("red line [0-9]+ of the first thread\n"));
     } else {
