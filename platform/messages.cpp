@@ -73,10 +73,12 @@ Got Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
   for (;;) {
     ProcessSentMessages(q);
     uint64_t seen;
+    bool paint_waiting;
     {
       std::unique_lock<std::mutex> lock(q.mutex);
       if (!q.sent.empty()) continue;
       seen = q.arrivals;
+      paint_waiting = !q.paint.empty();
       for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
         if (!Matches(it->msg, filter, lo, hi)) continue;
         *out = it->msg;
@@ -104,7 +106,8 @@ Got Retrieve(MSG* out, HWND filter, UINT lo, UINT hi, bool remove, bool wait) {
         return Got::kQuit;
       }
     }
-    if (TakePaint(q, filter, lo, hi, out)) return Got::kMessage;
+    // Only then the process-wide registry lock: most retrievals find no window to paint.
+    if (paint_waiting && TakePaint(q, filter, lo, hi, out)) return Got::kMessage;
     if (!wait) return Got::kNone;
     std::unique_lock<std::mutex> lock(q.mutex);
     q.wake.wait(lock, [&] { return q.arrivals != seen; });
