@@ -42,6 +42,17 @@ unsigned WidenByte(char b) {
   return static_cast<unsigned>(static_cast<int>(static_cast<signed char>(b)));
 }
 
+// Offers a key to the focused widgets of a focus path, deepest first, skipping the screen at its
+// end; true once one takes it. The path is a copy: a handler may move the focus meanwhile.
+template <typename Offer>
+bool OfferAlongFocusPath(const std::vector<Widget*>& focusPath, const Offer& offer) {
+  if (focusPath.size() < 2) return false;
+  const std::vector<Widget*> path = focusPath;
+  for (size_t i = path.size() - 1; i-- > 0;)
+    if (path[i]->focused && offer(path[i])) return true;
+  return false;
+}
+
 }  // namespace
 
 void GlRender::KeyEventFuncs(KeyEvent event, DPoint point, short value) {
@@ -145,12 +156,8 @@ bool GlRender::keyboardEvent(int key, int scancode, int action, int modifiers) {
     key = 268;  // Home
   else if (key == 35)
     key = 269;  // End
-  if (focus_path_.size() < 2) return false;
-  // A copy: a handler may move the focus while the key travels.
-  const std::vector<Widget*> path = focus_path_;
-  for (size_t i = path.size() - 1; i-- > 0;)
-    if (path[i]->focused && path[i]->keyboardEvent(key, scancode, action, modifiers)) return true;
-  return false;
+  return OfferAlongFocusPath(
+      focus_path_, [&](Widget* w) { return w->keyboardEvent(key, scancode, action, modifiers); });
 }
 
 bool GlRender::keyboardCharacterEvent(unsigned int code) {
@@ -159,26 +166,20 @@ bool GlRender::keyboardCharacterEvent(unsigned int code) {
     const WCHAR wide = static_cast<WCHAR>(code);
     char bytes[3] = {0, 0, 0};
     WideCharToMultiByte(949, 0, &wide, 1, bytes, 3, "?", nullptr);
-    if (focus_path_.size() < 2) return false;
-    const std::vector<Widget*> path = focus_path_;
-    for (size_t i = path.size() - 1; i-- > 0;) {
-      Widget* w = path[i];
-      if (w->focused && w->keyboardCharacterEvent(WidenByte(bytes[0])) &&
-          w->keyboardCharacterEvent(WidenByte(bytes[1])))
-        return true;
-    }
-    return false;
+    // The second byte only to a widget that took the first.
+    return OfferAlongFocusPath(focus_path_, [&](Widget* w) {
+      return w->keyboardCharacterEvent(WidenByte(bytes[0])) &&
+             w->keyboardCharacterEvent(WidenByte(bytes[1]));
+    });
   }
   // Case from the keyboard as it is now: Caps Lock's toggle bit and whether Shift is held.
   const bool caps = (GetKeyState(VK_CAPITAL) & 0x0001) != 0;
   const bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const int offered = gx_keys::TranslateKeyCode(code, caps, shift);
-  if (offered < 0 || focus_path_.size() < 2) return false;
-  const std::vector<Widget*> path = focus_path_;
-  for (size_t i = path.size() - 1; i-- > 0;)
-    if (path[i]->focused && path[i]->keyboardCharacterEvent(static_cast<unsigned>(offered)))
-      return true;
-  return false;
+  if (offered < 0) return false;
+  return OfferAlongFocusPath(focus_path_, [&](Widget* w) {
+    return w->keyboardCharacterEvent(static_cast<unsigned>(offered));
+  });
 }
 
 bool GlRender::CheckSysEvent(short code) { return code == 8 || code == 46; }
