@@ -39,5 +39,5 @@ class CallbackScope {
   bool admitted_;
 };
 
-// True once unloading has begun: exports then leave the decoder alone.
+// True once unloading has begun: from then on no frame callback is admitted.
 bool LibraryClosing();
