@@ -57,6 +57,7 @@ struct Session {
   std::vector<RECT> rows;  // client rectangles of the items
   UINT flags = 0;
   HWND hwnd = nullptr;
+  ::Window xwin = 0;
   RECT screen{};
   // Touched by the menu's thread only.
   int hot = -1;
@@ -126,10 +127,10 @@ int ItemAt(const Session& s, int x, int y) {
   return -1;
 }
 
-void Draw(const XDisplayInfo& x, const Session& s, ::Window xwin) {
+void Draw(const XDisplayInfo& x, const Session& s) {
   const int width = s.screen.right - s.screen.left;
   const int height = s.screen.bottom - s.screen.top;
-  Pixmap pm = XCreatePixmap(x.dpy, xwin, static_cast<unsigned>(width),
+  Pixmap pm = XCreatePixmap(x.dpy, s.xwin, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), static_cast<unsigned>(x.depth));
   GC gc = XCreateGC(x.dpy, pm, 0, nullptr);
   XSetForeground(x.dpy, gc, XPixelOf(x, 0xA0, 0xA0, 0xA0));
@@ -175,8 +176,8 @@ void Draw(const XDisplayInfo& x, const Session& s, ::Window xwin) {
                         reinterpret_cast<const FcChar8*>(u.data()), static_cast<int>(u.size()));
     }
   }
-  XCopyArea(x.dpy, pm, xwin, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-            0, 0);
+  XCopyArea(x.dpy, pm, s.xwin, gc, 0, 0, static_cast<unsigned>(width),
+            static_cast<unsigned>(height), 0, 0);
   XftColorFree(x.dpy, x.visual, x.colormap, &black);
   XftColorFree(x.dpy, x.visual, x.colormap, &grey);
   XftDrawDestroy(draw);
@@ -221,7 +222,7 @@ LRESULT CALLBACK MenuProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
-      Draw(*x, *s, static_cast<::Window>(platform_test::XWindowOf(hwnd)));
+      Draw(*x, *s);
       EndPaint(hwnd, &ps);
       return 0;
     }
@@ -347,10 +348,11 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
   if (y + size.y > sh) y = std::max(0, y - size.y);
   s.screen = RECT{x, y, x + size.x, y + size.y};
   s.hwnd = CreateLayerPopup(MenuProc, &s, x, y, size.x, size.y);
-  if (s.hwnd == nullptr) return FALSE;
+  const WindowPtr window = LookupWindow(s.hwnd);
+  if (!window) return FALSE;
+  s.xwin = window->xwin;
   ShowWindow(s.hwnd, SW_SHOWNA);
-  const auto xwin = static_cast<::Window>(platform_test::XWindowOf(s.hwnd));
-  Grab(*xd, xwin);
+  Grab(*xd, s.xwin);
   {
     std::lock_guard<std::mutex> lock(Open().mutex);
     Open().sessions.push_back(&s);
