@@ -38,15 +38,6 @@ int Attrib(const XDisplayInfo& x, GLXFBConfig c, int name) {
   return v;
 }
 
-int Shift(unsigned long mask) {
-  int s = 0;
-  while (mask != 0 && !(mask & 1)) {
-    mask >>= 1;
-    ++s;
-  }
-  return s;
-}
-
 PIXELFORMATDESCRIPTOR Describe(const XDisplayInfo& x, GLXFBConfig c) {
   PIXELFORMATDESCRIPTOR p{};
   p.nSize = sizeof p;
@@ -60,9 +51,9 @@ PIXELFORMATDESCRIPTOR Describe(const XDisplayInfo& x, GLXFBConfig c) {
   p.cBlueBits = static_cast<BYTE>(Attrib(x, c, GLX_BLUE_SIZE));
   p.cAlphaBits = static_cast<BYTE>(Attrib(x, c, GLX_ALPHA_SIZE));
   p.cColorBits = static_cast<BYTE>(p.cRedBits + p.cGreenBits + p.cBlueBits);
-  p.cRedShift = static_cast<BYTE>(Shift(x.visual->red_mask));
-  p.cGreenShift = static_cast<BYTE>(Shift(x.visual->green_mask));
-  p.cBlueShift = static_cast<BYTE>(Shift(x.visual->blue_mask));
+  p.cRedShift = static_cast<BYTE>(LowestBit(x.visual->red_mask));
+  p.cGreenShift = static_cast<BYTE>(LowestBit(x.visual->green_mask));
+  p.cBlueShift = static_cast<BYTE>(LowestBit(x.visual->blue_mask));
   p.cAccumRedBits = static_cast<BYTE>(Attrib(x, c, GLX_ACCUM_RED_SIZE));
   p.cAccumGreenBits = static_cast<BYTE>(Attrib(x, c, GLX_ACCUM_GREEN_SIZE));
   p.cAccumBlueBits = static_cast<BYTE>(Attrib(x, c, GLX_ACCUM_BLUE_SIZE));

@@ -28,15 +28,6 @@ int IgnoreXError(Display*, XErrorEvent* e) {
   return 0;
 }
 
-int LowestBit(unsigned long mask) {
-  int shift = 0;
-  while (mask != 0 && (mask & 1) == 0) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
 void ChooseVisual(XDisplayInfo& x) {
   x.visual = DefaultVisual(x.dpy, x.screen);
   x.depth = DefaultDepth(x.dpy, x.screen);
@@ -125,6 +116,15 @@ XDisplayInfo* Open() {
 const XDisplayInfo* X() {
   static XDisplayInfo* x = Open();
   return x;
+}
+
+int LowestBit(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
 }
 
 unsigned long XPixelOf(const XDisplayInfo& x, unsigned r, unsigned g, unsigned b) {

@@ -25,6 +25,9 @@ struct XDisplayInfo {
 // Opens the connection on first use and starts the event reader; null without an X server.
 const XDisplayInfo* X();
 
+// The position of a colour mask's lowest set bit (0 for an empty mask).
+int LowestBit(unsigned long mask);
+
 // Pixel value of an 8-bit-per-channel colour in the windows' visual.
 unsigned long XPixelOf(const XDisplayInfo& x, unsigned r, unsigned g, unsigned b);
 
