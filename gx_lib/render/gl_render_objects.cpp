@@ -13,6 +13,12 @@ bool Hits(const GlObject& o, int px, int yb) {
          static_cast<float>(o.y) - o.drawHeight <= fy && fy <= static_cast<float>(o.y);
 }
 
+// GL coordinates of an object placed from the top-left corner of a screen of that height.
+void Place(GlObject& o, int screenHeight) {
+  o.x = o.left;
+  o.y = screenHeight - o.top;
+}
+
 }  // namespace
 
 void GlRender::GlAddOjbect(GlObject* object) {
@@ -23,10 +29,7 @@ void GlRender::GlAddOjbect(GlObject* object) {
 
 void GlRender::UpdateObjectPos() {
   std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
-  for (GlObject* o : objects_) {
-    o->x = o->left;
-    o->y = gl_window_height_ - o->top;
-  }
+  for (GlObject* o : objects_) Place(*o, gl_window_height_);
 }
 
 void GlRender::CheckObject() {
@@ -34,9 +37,11 @@ void GlRender::CheckObject() {
   const DPoint press = mouse_.GetPosPre();
   const int px = static_cast<int>(std::trunc(press.x));
   const int yb = gl_window_height_ - static_cast<int>(std::trunc(press.y));
-  for (GlObject* o : objects_) {
-    o->x = o->left;
-    o->y = gl_window_height_ - o->top;
+  // By index, over the objects listed when the click came: a callback may add objects.
+  const size_t listed = objects_.size();
+  for (size_t i = 0; i < listed; ++i) {
+    GlObject* o = objects_[i];
+    Place(*o, gl_window_height_);
     if (o->disabled || !Hits(*o, px, yb)) continue;
     for (GlObject* other : objects_)
       if (other != o && other->group == o->group) other->checked = false;
@@ -53,8 +58,7 @@ void GlRender::CheckMoveObject() {
   const int yb = gl_window_height_ - static_cast<int>(std::trunc(move.y));
   const bool buttonUp = !mouse_.GetIsLeftDown();
   for (GlObject* o : objects_) {
-    o->x = o->left;
-    o->y = gl_window_height_ - o->top;
+    Place(*o, gl_window_height_);
     if (Hits(*o, px, yb)) {
       if (buttonUp)
         for (GlObject* other : objects_)

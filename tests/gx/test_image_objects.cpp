@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
+#include <vector>
 
 #include "gl_object.h"
 #include "gl_test_host.h"
@@ -48,6 +50,23 @@ TEST_F(Objects, ClicksToggleWithinTheirRadioGroup) {
 
   Event(KeyEvent_LButtonDown, 210, 30);  // disabled: never toggles
   EXPECT_FALSE(c.checked);
+}
+
+TEST_F(Objects, AClickCallbackMayAddObjects) {
+  std::vector<std::unique_ptr<GlObject>> added;
+  a.setCallback([&] {
+    for (int i = 0; i < 16; ++i) {
+      added.push_back(std::make_unique<GlObject>(10, 10, 250, 250, false, 9));
+      screen.GlAddOjbect(added.back().get());
+    }
+  });
+  Event(KeyEvent_LButtonDown, 30, 30);
+  EXPECT_TRUE(a.checked);
+  ASSERT_EQ(added.size(), 16u);
+  EXPECT_FALSE(added.front()->checked);   // added during a click, they do not take that click
+  Event(KeyEvent_LButtonDown, 255, 255);  // the next one toggles them all, in list order
+  for (size_t i = 0; i + 1 < added.size(); ++i) EXPECT_FALSE(added[i]->checked) << i;
+  EXPECT_TRUE(added.back()->checked);
 }
 
 TEST_F(Objects, HoverFollowsThePointerAndHoldsWhileTheButtonIsDown) {
