@@ -354,9 +354,7 @@ void GlRender::GlOrtho(OrthoType type) {
 }
 
 bool GlRender::CreatePixelFormat() {
-  wglMakeCurrent(nullptr, nullptr);
-  if (hglrc) wglDeleteContext(hglrc);
-  hglrc = nullptr;
+  ReleaseContext();  // a context left from an earlier GlCreateContext on this thread
   PIXELFORMATDESCRIPTOR pfd;
   std::memset(&pfd, 0, sizeof(pfd));
   pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
