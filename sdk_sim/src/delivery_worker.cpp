@@ -218,8 +218,9 @@ void DeliveryWorker::run() {
       continue;
     }
     for (const auto& s : due) {
-      // Another stream's callback released the lock: this one may have been stopped since.
-      if (!quit_ && s->deliverable()) deliver(lock, *s);
+      // Another stream's callback released the lock: this one may have been stopped since, or
+      // restarted without its loop, which the next scan picks up again.
+      if (!quit_ && s->deliverable() && s->loop) deliver(lock, *s);
     }
   }
 }

@@ -180,3 +180,44 @@ TEST_F(SimTest, StopInsideACallbackIsRefusedButDisconnectWorks) {
   EXPECT_EQ(VNC_ERR_HANDLE, control(Sdk::Vnc, stream, 1));
   EXPECT_EQ(0, VideoNetClient_Stop());
 }
+
+namespace {
+
+struct Restarted {
+  std::atomic<int> frames{0};
+  std::atomic<int> keyless_starts{0};
+};
+
+int slowFrame(int64_t, const VideoNetFrameInfo* info, void* user) {
+  auto* r = static_cast<Restarted*>(user);
+  if (info->sequence == 0 && !(info->flags & VNC_FRAME_FLAG_KEY)) ++r->keyless_starts;
+  ++r->frames;
+  std::this_thread::sleep_for(std::chrono::milliseconds(3));  // the other due streams wait
+  return 0;
+}
+
+}  // namespace
+
+// Streams of one loop fall due together, so a thread delivers them one after another; one of
+// them stopped and started again while it waits its turn must begin afresh, from a key frame.
+TEST_F(SimTest, RestartWhileWaitingForItsTurnBeginsAgainFromAKeyFrame) {
+  ASSERT_EQ(0, SdkSim_Prepare(SDK_SIM_CODEC_H264, 64, 64, 0, 25));
+  const int huser = login(Sdk::Vnc, "TEST-B");
+  Restarted seen;
+  std::vector<int64_t> handles(16);
+  for (int64_t& h : handles) {
+    ASSERT_EQ(0, connect(Sdk::Vnc, huser, 0, VNC_STREAM_LOW, &h));
+    ASSERT_EQ(0, VideoNetClient_StreamMediaCB(h, slowFrame, &seen));
+    ASSERT_EQ(0, control(Sdk::Vnc, h, 1));
+  }
+  ASSERT_TRUE(waitUntil([&] { return seen.frames.load() >= 32; }));
+  for (int i = 0; i < 400; ++i) {
+    const int64_t h = handles[static_cast<size_t>(i * 7) % handles.size()];
+    ASSERT_EQ(0, control(Sdk::Vnc, h, 2));
+    ASSERT_EQ(0, control(Sdk::Vnc, h, 1));
+  }
+  const int before = seen.frames.load();
+  ASSERT_TRUE(waitUntil([&] { return seen.frames.load() >= before + 32; }));
+  for (int64_t h : handles) EXPECT_EQ(0, disconnect(Sdk::Vnc, h));
+  EXPECT_EQ(0, seen.keyless_starts.load());
+}
