@@ -45,8 +45,7 @@ void SOpenGl::Create(HWND hwnd, bool glew) {
   const std::function<void()> init = [this] { GlInit(); };
   const std::function<void()> update = [this] { GlUpdate(); };
   const std::function<void()> draw = [this] {
-    windowSize = Size2D{static_cast<double>(gl->GetGlWindowWidth()),
-                        static_cast<double>(gl->GetGlWindowHeight())};
+    windowSize = gxGL_GetWindowSize(gl);
     GlDraw();
   };
   gxGL_SetCallBack_GlInit(gl, &init);
@@ -83,14 +82,9 @@ Size2D SOpenGl::GetWindowSize() const {
 }
 
 void SOpenGl::GlResize(int width, int height) {
-  if (!gl) {
-    windowSize = Size2D{0.0, 0.0};
-    return;
-  }
   const auto lock = LockUi();
   gxGL_GlResize(gl, width, height);
-  windowSize = Size2D{static_cast<double>(gl->GetGlWindowWidth()),
-                      static_cast<double>(gl->GetGlWindowHeight())};
+  windowSize = gxGL_GetWindowSize(gl);  // (0, 0) without a screen
 }
 
 void SOpenGl::GlUpdateData(int ms) {

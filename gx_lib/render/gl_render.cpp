@@ -320,7 +320,7 @@ void GlRender::DrawWidgets() {
   glTranslated(0, H, 0);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glm::dvec2 f = auto_scale_.Factors(static_cast<float>(W), static_cast<float>(H));
+  glm::dvec2 f = ScaleFactors();
   // A minimised window or a zero design size: draw unscaled rather than with 0 or infinity.
   if (!AutoScale::Usable(f)) f = glm::dvec2(1.0, 1.0);
   glScaled(f.x, f.y, 1.0);

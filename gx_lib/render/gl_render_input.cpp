@@ -58,8 +58,7 @@ bool OfferAlongFocusPath(const std::vector<Widget*>& focusPath, const Offer& off
 void GlRender::KeyEventFuncs(KeyEvent event, DPoint point, short value) {
   if (!ready_.load()) return;
   std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
-  const glm::dvec2 f = auto_scale_.Factors(static_cast<float>(gl_window_width_),
-                                           static_cast<float>(gl_window_height_));
+  const glm::dvec2 f = ScaleFactors();
   DPoint p = point;
   if (AutoScale::Usable(f)) {
     p.x = point.x / f.x;
