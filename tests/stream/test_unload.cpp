@@ -22,7 +22,7 @@ constexpr int kStreams = 16;
 std::atomic<bool> g_witness_armed{false};
 StreamIdentity g_live_streams[kStreams];
 int g_live_count = 0;
-RenderMain* g_viewer = nullptr;  // kept alive by a reference that is never released
+RenderMain* g_viewer = nullptr;
 
 // Takes nothing: the rebuilt decoder is never started, so what reaches it stays queued.
 class IdleSink : public FrameSink {
@@ -59,7 +59,7 @@ struct TeardownWitness {
   g_render_main.Exchange(std::make_shared<RenderMain>());
   const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
   g_viewer = viewer.get();
-  new std::shared_ptr<RenderMain>(viewer);
+  new std::shared_ptr<RenderMain>(viewer);  // never released: the witness registers with it
   if (kvVideoNetClient_Start() != 0 || kvZWP2PVNClient_Start() != 0) std::exit(2);
   const int vncUser = LoginThroughLibrary(Family::VideoNetClient, rec);
   const int p2pUser = LoginThroughLibrary(Family::P2P, rec);
