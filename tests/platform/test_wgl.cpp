@@ -133,10 +133,13 @@ TEST(Wgl, DestroyingTheWindowWhileAnotherThreadSwapsFailsQuietly) {
   ASSERT_TRUE(window.WaitMapped());
   HDC dc = GetDC(window.hwnd);
   std::atomic<int> frames{0}, after{0};
-  std::atomic<bool> destroyed{false}, swap_failed{false}, stop{false};
+  std::atomic<bool> destroyed{false}, swap_failed{false}, stop{false}, no_context{false};
   std::thread render([&] {
     HGLRC rc = MakeContext(dc);
-    if (rc == nullptr) return;
+    if (rc == nullptr) {
+      no_context = true;
+      return;
+    }
     while (!stop) {
       // The frame of a render thread: current, draw, swap, release.
       const bool current = wglMakeCurrent(dc, rc);
@@ -152,7 +155,11 @@ TEST(Wgl, DestroyingTheWindowWhileAnotherThreadSwapsFailsQuietly) {
     }
     wglDeleteContext(rc);
   });
-  while (frames < 20) std::this_thread::yield();
+  while (frames < 20 && !no_context) std::this_thread::yield();
+  if (no_context) {  // fails rather than waiting for frames that never come
+    render.join();
+    FAIL() << "no GL context for the window";
+  }
   window.pump.Run([&] { DestroyWindow(window.hwnd); });
   destroyed = true;
   render.join();
