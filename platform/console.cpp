@@ -26,7 +26,9 @@ ConsoleState& State() {
   return *state;
 }
 
-HANDLE HandleOf(uintptr_t generation) { return reinterpret_cast<HANDLE>(0x7c000000u + generation * 16); }
+HANDLE HandleOf(uintptr_t generation) {
+  return reinterpret_cast<HANDLE>(0x7c000000u + generation * 16);
+}
 
 bool IsConsoleHandle(const ConsoleState& s, HANDLE h) {
   return s.allocated && h == HandleOf(s.generation);

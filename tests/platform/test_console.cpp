@@ -27,7 +27,8 @@ TEST(Console, NoConsoleUntilAllocConsole) {
   EXPECT_EQ(written, 3u);
   const auto records = platform_test::ConsoleCaptureEnd();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0], platform_test::ConsoleRecord(FOREGROUND_GREEN | FOREGROUND_INTENSITY, "abc"));
+  EXPECT_EQ(records[0],
+            platform_test::ConsoleRecord(FOREGROUND_GREEN | FOREGROUND_INTENSITY, "abc"));
 
   // A handle of an earlier console is dead once that console is gone.
   platform_test::ConsoleReset();
