@@ -1,4 +1,5 @@
-// Input event codes of the toolkit; the fourth value of an event is the wheel delta or the key code.
+// Input event codes of the toolkit; the fourth value of an event is the wheel delta or the key
+// code.
 #pragma once
 
 enum KeyEvent : int {

@@ -67,7 +67,8 @@ void GlMouse::CheckInRect() {
   if (!(z > 0.0)) return;  // a zoom set to zero through the setter would clamp to infinities
   // W * half / half / 2: no number while DrawWidthHalf is 0, so no horizontal clamp then.
   if (draw_width_half_ != 0) {
-    const double hx = static_cast<double>(gl_window_width_) * draw_width_half_ / draw_width_half_ * 0.5;
+    const double hx =
+        static_cast<double>(gl_window_width_) * draw_width_half_ / draw_width_half_ * 0.5;
     const double ex = hx / z;
     if (pos_move_.x > hx - ex) pos_move_.x = hx - ex;
     if (pos_move_.x < ex - hx) pos_move_.x = ex - hx;

@@ -24,7 +24,8 @@ TEST(StringFormat, Table) {
       {"integers and text", [] { return StringFormat("%d-%s:%u", -5, "ab", 7u); }, "-5-ab:7\n"},
       {"64-bit value", [] { return StringFormat("%u %lld", 1u, 1LL << 40); }, "1 1099511627776\n"},
       {"long string", [&] { return StringFormat("%s", long_text.c_str()); }, long_text + "\n"},
-      {"pointer low bits", [] { return StringFormat("%d", PtrLow32(reinterpret_cast<void*>(0x1234567887654321ull))); },
+      {"pointer low bits",
+       [] { return StringFormat("%d", PtrLow32(reinterpret_cast<void*>(0x1234567887654321ull))); },
        std::to_string(static_cast<int>(0x87654321u)) + "\n"},
       {"empty conversion", [] { return StringFormat("%s", ""); }, ""},
       {"empty format", [] { return StringFormat(""); }, ""},
@@ -83,8 +84,10 @@ TEST_F(ConsoleTest, ColouredLineRestoresAttributeSavedAtFirstLine) {
   const auto records = platform_test::ConsoleCaptureEnd();
 
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0], platform_test::ConsoleRecord(FOREGROUND_GREEN | FOREGROUND_INTENSITY, "first\n"));
-  EXPECT_EQ(records[1], platform_test::ConsoleRecord(FOREGROUND_RED | FOREGROUND_INTENSITY, "second 2\n"));
+  EXPECT_EQ(records[0],
+            platform_test::ConsoleRecord(FOREGROUND_GREEN | FOREGROUND_INTENSITY, "first\n"));
+  EXPECT_EQ(records[1],
+            platform_test::ConsoleRecord(FOREGROUND_RED | FOREGROUND_INTENSITY, "second 2\n"));
   CONSOLE_SCREEN_BUFFER_INFO info{};
   ASSERT_TRUE(GetConsoleScreenBufferInfo(out, &info));
   EXPECT_EQ(info.wAttributes, FOREGROUND_BLUE | FOREGROUND_GREEN);
