@@ -36,22 +36,29 @@ DeviceProbeRecord DeviceProbe::report(const SdkSimRecorder& r) {
 }
 
 void DeviceProbe::joinLocked(std::unique_lock<std::mutex>& lock) {
-  if (!thread_.joinable() || thread_.get_id() == std::this_thread::get_id()) return;
+  // From a report there is nothing to wait for; and a stop elsewhere may be joining already.
+  if (probe_thread_ == std::this_thread::get_id()) return;
+  joined_.wait(lock, [&] { return !joining_; });
+  if (!thread_.joinable()) return;
   std::thread t = std::move(thread_);
+  joining_ = true;
   lock.unlock();
   t.join();
   lock.lock();
+  joining_ = false;
+  probe_thread_ = std::thread::id();
+  joined_.notify_all();
 }
 
 int DeviceProbe::start(VideoNetProbeCallback callback) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (running_ || (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()))
-    return kErrBusy;
+  if (running_ || probe_thread_ == std::this_thread::get_id()) return kErrBusy;
   joinLocked(lock);  // a probe stopped from inside its own report
   if (running_ || thread_.joinable()) return kErrBusy;  // another thread started one meanwhile
   running_ = true;
   quit_ = false;
   thread_ = std::thread([this, callback] { run(callback); });
+  probe_thread_ = thread_.get_id();
   return kOk;
 }
 

@@ -29,9 +29,12 @@ class SIM_INTERNAL DeviceProbe {
   const void* owner_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable joined_;
   bool running_ = false;  // between start and stop
   bool quit_ = false;
+  bool joining_ = false;  // a stop waits for the thread with the lock released
   std::thread thread_;
+  std::thread::id probe_thread_;
 };
 
 }  // namespace sdksim

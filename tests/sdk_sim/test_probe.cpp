@@ -94,3 +94,33 @@ TEST_F(SimTest, ProbeRefusesBadArguments) {
   ASSERT_EQ(0, VideoNetClient_Stop());
   EXPECT_EQ(VNC_ERR_NOT_STARTED, VideoNetClient_DeviceProbeStartV2(&good, onReport));
 }
+
+namespace {
+
+std::atomic<int> g_in_report{0};
+void slowReport(const DeviceProbeRecord*) {
+  ++g_in_report;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // both stops land inside it
+  --g_in_report;
+}
+
+}  // namespace
+
+TEST_F(SimTest, EveryConcurrentStopWaitsForTheReportInProgress) {
+  g_in_report = 0;
+  VideoNetProbeParams params{5555, 5555};
+  ASSERT_EQ(0, VideoNetClient_DeviceProbeStartV2(&params, slowReport));
+  ASSERT_TRUE(waitUntil([] { return g_in_report.load() > 0; }));
+  std::atomic<int> late{0};
+  auto stopper = [&](int (*stop)()) {
+    return std::thread([&late, stop] {
+      EXPECT_EQ(0, stop());
+      late += g_in_report.load();
+    });
+  };
+  std::thread probe_stop = stopper(VideoNetClient_DeviceProbeStopV2);
+  std::thread sdk_stop = stopper(VideoNetClient_Stop);
+  probe_stop.join();
+  sdk_stop.join();
+  EXPECT_EQ(0, late.load()) << "a stop returned while a report still ran";
+}
