@@ -95,8 +95,7 @@ void SdkSim_ChannelColor(int channel, uint8_t rgb[3]) {
 }
 
 int SdkSim_Prepare(int codec, int width, int height, int channel, int frame_rate) {
-  if ((codec != SDK_SIM_CODEC_H264 && codec != SDK_SIM_CODEC_H265) || width < 16 || height < 16 ||
-      width > 4096 || height > 4096 || width % 2 || height % 2 || frame_rate < 1 || frame_rate > 60)
+  if (!sdksim::Network::validPictures(codec, width, height, frame_rate))
     return sdksim::kErrArgument;
   return sim().loops.prepare(
       sdksim::LoopKey{codec, width, height, sdksim::paletteIndex(channel), frame_rate});

@@ -10,11 +10,6 @@ bool terminated(const char (&field)[N]) {
   return std::memchr(field, '\0', N) != nullptr;
 }
 
-bool validSize(int width, int height) {
-  return width >= 16 && height >= 16 && width <= 4096 && height <= 4096 && width % 2 == 0 &&
-         height % 2 == 0;
-}
-
 }  // namespace
 
 Network::Network() { reset(); }
@@ -42,13 +37,18 @@ SdkSimRecorder Network::defaultRecorder() {
   return r;
 }
 
+bool Network::validPictures(int codec, int width, int height, int frame_rate) {
+  return (codec == SDK_SIM_CODEC_H264 || codec == SDK_SIM_CODEC_H265) && width >= 16 &&
+         height >= 16 && width <= 4096 && height <= 4096 && width % 2 == 0 && height % 2 == 0 &&
+         frame_rate >= 1 && frame_rate <= 60;
+}
+
 bool Network::valid(const SdkSimRecorder& r) {
   return terminated(r.address) && terminated(r.device_id) && terminated(r.user) &&
          terminated(r.password) && terminated(r.name) && terminated(r.model) &&
          r.address[0] != '\0' && r.device_id[0] != '\0' && r.channels >= 1 && r.channels <= 256 &&
-         (r.codec == SDK_SIM_CODEC_H264 || r.codec == SDK_SIM_CODEC_H265) &&
-         validSize(r.low_width, r.low_height) && validSize(r.high_width, r.high_height) &&
-         r.frame_rate >= 1 && r.frame_rate <= 60;
+         validPictures(r.codec, r.low_width, r.low_height, r.frame_rate) &&
+         validPictures(r.codec, r.high_width, r.high_height, r.frame_rate);
 }
 
 bool Network::add(const SdkSimRecorder& recorder) {

@@ -20,6 +20,9 @@ class SIM_INTERNAL Network {
 
   static SdkSimRecorder defaultRecorder();
   static bool valid(const SdkSimRecorder& recorder);
+  // Whether pictures of this codec, size and rate can be encoded (what a recorder's streams
+  // and an encode ahead both require).
+  static bool validPictures(int codec, int width, int height, int frame_rate);
 
   // Replaces a recorder with the same address and port or the same device id.
   bool add(const SdkSimRecorder& recorder);
