@@ -2,7 +2,9 @@
 // families and both codecs, and the other picture size after a quality change.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "kvar_video.h"
 #include "library_globals.h"
@@ -77,5 +79,69 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EndToEndCase>& info) {
       return std::string(info.param.name);
     });
+
+// Handles above 32 bits: the library keys and prints their low half but must hand the whole
+// handle back to the SDK, which knows no other.
+TEST(StreamHandles, HandlesAbove32BitsReachTheSdkWhole) {
+  constexpr int kChannel = 5;
+  constexpr int kView = 1;
+  const SdkSimRecorder rec = UseRecorder(0);
+  SdkSim_Prepare(SDK_SIM_CODEC_H264, 640, 360, kChannel, 25);
+  SdkSim_SetLargeHandles(1);
+  g_render_main.Exchange(std::make_shared<RenderMain>());
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  ASSERT_EQ(kvVideoNetClient_Start(), 0);
+  ASSERT_EQ(kvZWP2PVNClient_Start(), 0);
+
+  for (Family family : {Family::VideoNetClient, Family::P2P}) {
+    SCOPED_TRACE(family == Family::P2P ? "P2P" : "VideoNetClient");
+    const int huser = LoginThroughLibrary(family, rec);
+    ASSERT_GT(huser, 0);
+    const int64_t stream = ConnectThroughLibrary(family, huser, kChannel, false);
+    ASSERT_NE(stream, -1);
+    ASSERT_GT(static_cast<uint64_t>(stream), uint64_t{0xffffffffu});
+    ASSERT_EQ(RegisterThroughLibrary(family, stream, huser, kView), 0);
+    ChannelSlot& s = viewer->channelSlots[viewer->m_video_map.Find(kView)];
+    EXPECT_EQ(s.hStream, stream);
+    ASSERT_EQ(ControlThroughLibrary(family, stream, 1), 0);
+    EXPECT_TRUE(WaitUntil([&] { return SlotShowsChannel(s, 640, 360, kChannel); }));
+    EXPECT_EQ(ControlThroughLibrary(family, stream, 2), 0);
+  }
+  SdkSim_SetLargeHandles(0);
+}
+
+// A host may create a new viewer while frames are being decoded into the old one: the old one
+// must stay whole until the last store into it has finished, and the new one gets the pictures.
+TEST(ViewerReplacement, ReplacingTheViewerWhileStreamsDecode) {
+  constexpr int kStreams = 4;
+  const SdkSimRecorder rec = UseRecorder(0);
+  for (int ch = 0; ch < kStreams; ++ch) SdkSim_Prepare(SDK_SIM_CODEC_H264, 640, 360, ch, 25);
+  g_render_main.Exchange(std::make_shared<RenderMain>());
+  ASSERT_EQ(kvVideoNetClient_Start(), 0);
+  const int huser = LoginThroughLibrary(Family::VideoNetClient, rec);
+  ASSERT_GT(huser, 0);
+  int slots[kStreams];
+  for (int ch = 0; ch < kStreams; ++ch) {
+    const int64_t stream = ConnectThroughLibrary(Family::VideoNetClient, huser, ch, false);
+    ASSERT_NE(stream, -1);
+    ASSERT_EQ(RegisterThroughLibrary(Family::VideoNetClient, stream, huser, ch), 0);
+    slots[ch] = g_render_main.Get()->m_video_map.Find(ch);
+    ASSERT_EQ(ControlThroughLibrary(Family::VideoNetClient, stream, 1), 0);
+  }
+  ASSERT_TRUE(WaitUntil([&] {
+    return SlotShowsChannel(g_render_main.Get()->channelSlots[slots[0]], 640, 360, 0);
+  }));
+
+  // Each old viewer is released here while the decoder may still be storing into it.
+  for (int i = 0; i < 20; ++i) {
+    g_render_main.Exchange(std::make_shared<RenderMain>());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::shared_ptr<RenderMain> last = g_render_main.Get();
+  for (int ch = 0; ch < kStreams; ++ch) {
+    EXPECT_TRUE(WaitUntil([&] { return SlotShowsChannel(last->channelSlots[slots[ch]], 640, 360, ch); }))
+        << "channel " << ch;
+  }
+}
 
 }  // namespace
