@@ -11,6 +11,7 @@ LoopCache::~LoopCache() {
     std::lock_guard<std::mutex> lock(mutex_);
     quit_ = true;  // what is still queued is not wanted any more
   }
+  queued_.notify_all();
   for (auto& t : encoders_) t.join();
 }
 
@@ -18,15 +19,15 @@ void LoopCache::requestLocked(const LoopKey& key) {
   if (entries_.count(key)) return;
   entries_[key];
   queue_.push_back(key);
-  if (busy_ < kMaxEncoders) {
-    ++busy_;
-    encoders_.emplace_back([this] { encodeQueued(); });
-  }
+  if (encoders_.size() < kMaxEncoders) encoders_.emplace_back([this] { encodeQueued(); });
+  queued_.notify_one();
 }
 
 void LoopCache::encodeQueued() {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (!queue_.empty() && !quit_) {
+  for (;;) {
+    queued_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+    if (quit_) return;
     const LoopKey key = queue_.front();
     queue_.pop_front();
     lock.unlock();
@@ -39,7 +40,6 @@ void LoopCache::encodeQueued() {
     e.done = true;
     ready_.notify_all();
   }
-  --busy_;
 }
 
 void LoopCache::request(const LoopKey& key) {

@@ -34,11 +34,13 @@ class SIM_INTERNAL LoopCache {
 
   static constexpr size_t kMaxEncoders = 4;
   std::mutex mutex_;
-  std::condition_variable ready_;
+  std::condition_variable ready_;   // an entry is done
+  std::condition_variable queued_;  // the queue has a key or the cache is closing
   std::map<LoopKey, Entry> entries_;
   std::deque<LoopKey> queue_;
-  size_t busy_ = 0;  // encoder threads working through the queue
   bool quit_ = false;
+  // Started on demand and kept until the cache ends: a thread per request would leave each
+  // finished one's stack mapped until its join.
   std::vector<std::thread> encoders_;
 };
 
