@@ -37,7 +37,8 @@ struct Stream {
   std::thread::id callback_thread;
   std::deque<int> injected;  // SDK_SIM_BAD_* kinds
 
-  // Delivery state, touched only by the worker thread (under its mutex).
+  // Delivery state, under the worker's mutex: the worker thread's, except that a start drops
+  // loop so that the next scan begins the stream again from its first frame.
   std::shared_ptr<const EncodedLoop> loop;  // set once the loop is ready after a start
   size_t position = 0;                      // next loop frame
   uint32_t sequence = 0;                    // deliveries since the start
