@@ -48,24 +48,26 @@ bool DecodeImageFile(LPCWSTR path, DecodedImage* out) {
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_file(file.get(), &w, &h, &channels)) return false;
   if (w <= 0 || h <= 0 || static_cast<long long>(w) * h > kMaxPixels) return false;
+  // Decoded in the file's own channels: only a full decode sees a PNG's colour key.
+  std::unique_ptr<stbi_uc, StbFree> samples(stbi_load_from_file(file.get(), &w, &h, &channels, 0));
+  if (!samples || w <= 0 || h <= 0 || channels < 1 || channels > 4) return false;
   // Grey with alpha and colour with alpha (a palette's or a colour key's included) keep it.
   const bool alpha = channels == 2 || channels == 4;
+  const bool grey = channels <= 2;
   const int bytes = alpha ? 4 : 3;
-  std::unique_ptr<stbi_uc, StbFree> rgb(stbi_load_from_file(file.get(), &w, &h, &channels, bytes));
-  if (!rgb || w <= 0 || h <= 0) return false;
 
   const size_t stride = DibRowBytes(w, bytes * 8);
-  const size_t packed = static_cast<size_t>(w) * bytes;
+  const size_t packed = static_cast<size_t>(w) * channels;
   std::vector<uint8_t> rows(stride * static_cast<size_t>(h), 0);
   for (int r = 0; r < h; ++r) {
     // The decoder gives the top row first; the bitmap stores the bottom row first.
-    const stbi_uc* src = rgb.get() + static_cast<size_t>(h - 1 - r) * packed;
+    const stbi_uc* src = samples.get() + static_cast<size_t>(h - 1 - r) * packed;
     uint8_t* dst = rows.data() + static_cast<size_t>(r) * stride;
-    for (int x = 0; x < w; ++x, src += bytes, dst += bytes) {
-      dst[0] = src[2];
-      dst[1] = src[1];
+    for (int x = 0; x < w; ++x, src += channels, dst += bytes) {
+      dst[0] = grey ? src[0] : src[2];
+      dst[1] = grey ? src[0] : src[1];
       dst[2] = src[0];
-      if (alpha) dst[3] = src[3];
+      if (alpha) dst[3] = src[channels - 1];
     }
   }
   out->width = w;
