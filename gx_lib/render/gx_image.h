@@ -30,6 +30,8 @@ class GX_API GlImage : public Widget {
   std::vector<uint8_t> pixels;
 
  private:
+  // Whole rows for the stated size and depth: what the upload reads.
+  bool HasPixels() const;
   void DrawQuad(int left, int bottom, int right, int top);
 };
 
