@@ -2,6 +2,7 @@
 // first, and never moves or frees one (Reset starts over). Not thread-safe; its stash's thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -128,6 +128,8 @@ class TextStash {
   int Height() const { return params_.height; }
   int GlyphCount(int font) const;  // cached glyphs of a font, 0 for a bad index
   int ResetCount() const { return resets_; }
+  int UploadCount() const { return uploads_; }
+  long long UploadedTexels() const { return uploadedTexels_; }
 
   // stb_truetype's allocation hooks; the user data is the context.
   void* ArenaAlloc(size_t size);
@@ -159,4 +161,7 @@ class TextStash {
   std::unique_ptr<unsigned char[]> arena_;
   int arenaFill_ = 0;
   int resets_ = 0;
+  int uploads_ = 0;
+  long long uploadedTexels_ = 0;
+  bool freshAtlas_ = true;  // nothing placed since the last reset: a failing glyph never fits
 };
