@@ -62,10 +62,10 @@ void Slider::Draw(double scale) {
     glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
     DrawRectStart(static_cast<float>(position.x), static_cast<float>(-position.y), w, h);
     glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
-    // The marker spans the bar's height, one pixel inside the outline.
+    // The marker spans the bar's height, inside the outline.
     DrawRect(
         glm::vec2(knobX, 0.5f - (static_cast<float>(h) * 0.5f + static_cast<float>(position.y))),
-        std::max(1, h / 2 - 1));
+        std::max(1, h / 2 - 2));
   }
   Widget::Draw(scale);
 }
