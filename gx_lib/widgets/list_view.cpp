@@ -1,7 +1,7 @@
 #include "list_view.h"
 
 #include "gx_ui_internal.h"
-#include "vscrollbar.h"
+#include "v_scroll_bar.h"
 
 ListView::ListView(Widget* parent) : ListView(parent, nullptr) {}
 
