@@ -38,6 +38,7 @@ struct WallStats {
   std::atomic<int64_t> bytesUploaded{0};
   std::atomic<int64_t> framesDrawn{0};    // draw hooks that drew the wall
   std::atomic<int64_t> picturesDrawn{0};  // textured views drawn, over all frames
+  std::atomic<int64_t> picturesShown{0};  // pictures drawn for the first time
 
   // Time from the SDK's frame callback to the end of the first draw hook that drew the
   // picture, for the most recent kLatencyRing pictures.

@@ -104,7 +104,8 @@ void RenderMain::UploadTexture(int slot) {
     state_->textureHeight[slot] = h;
   }
   glBindTexture(GL_TEXTURE_2D, 0);
-  state_->unshownArrivalNs[slot] = s.arrivalNs;
+  state_->arrivalNs[slot] = s.arrivalNs;
+  state_->unshown[slot] = true;
   stats.picturesUploaded.fetch_add(1, std::memory_order_relaxed);
   stats.bytesUploaded.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
 }
@@ -160,10 +161,10 @@ void RenderMain::GlDraw() {
   // Pictures drawn for the first time: how long since their frames left the SDK.
   const int64_t now = SteadyNowNs();
   for (int i = 0; i < kTextureCount; ++i) {
-    int64_t& arrival = state_->unshownArrivalNs[i];
-    if (arrival == 0 || !state_->drawnThisFrame[i]) continue;
-    stats.RecordLatency(now - arrival);
-    arrival = 0;
+    if (!state_->unshown[i] || !state_->drawnThisFrame[i]) continue;
+    state_->unshown[i] = false;
+    stats.picturesShown.fetch_add(1, std::memory_order_relaxed);
+    if (state_->arrivalNs[i] > 0) stats.RecordLatency(now - state_->arrivalNs[i]);
   }
   state_->drawnThisFrame.fill(false);
 }
