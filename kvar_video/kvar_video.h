@@ -8,6 +8,7 @@
 #include "VideoNetClient.h"
 #include "ZWP2PVNClient.h"
 #include "kv_export.h"
+#include "win32.h"
 
 // A registration while no viewer exists (kvVideoGLCreate has not run).
 #define KV_ERR_NO_VIEWER -100
@@ -62,6 +63,19 @@ KV_API int kvZWP2PVNClient_StreamMediaControl(int64_t hStream, int command);
 KV_API int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot);
 // The device's number of video inputs from its CGI DeviceInfo reply, or -1.
 KV_API int kvZWP2PVNClient_GetVideoChannel(int huser);
+
+// The video window, made on a thread of its own that runs its message loop until the window is
+// destroyed. kvWindowCreate puts it, shown and without frame, into the last descendant of this
+// process's foreground window, whose parent then receives the window's notifications;
+// kvWindowCreateMFC leaves placing and showing to the host. Both return null when no window
+// came within 3 seconds.
+KV_API HWND kvWindowCreate(void);
+KV_API HWND kvWindowCreateMFC(void);
+// ShowWindow(SW_SHOW), ShowWindow(SW_HIDE) and SetWindowPos (no activation, no z-order change)
+// on any window; their results.
+KV_API int kvWindowShow(HWND hwnd);
+KV_API int kvWindowHide(HWND hwnd);
+KV_API int kvWindowSetPosition(HWND hwnd, int x, int y, int width, int height);
 
 #ifdef __cplusplus
 }

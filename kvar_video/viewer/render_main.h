@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 
 #include "SOpenGl.h"
 #include "channel_slot.h"
@@ -24,4 +25,7 @@ class RenderMain : public SOpenGl {
   // Index = channel slot = decoder channel (and, below 128, texture).
   std::array<ChannelSlot, kChannelSlotCount> channelSlots;
   ViewChannelMap m_video_map;
+  // The view the popup menu was last opened on: its commands act on it, whatever the selection
+  // has become meanwhile. -1 before the first menu.
+  std::atomic<int> menuView{-1};
 };
