@@ -225,7 +225,9 @@ void ForgetThreadWindows(const std::shared_ptr<ThreadQueue>& q) {
     std::lock_guard<std::mutex> lock(r.mutex);
     for (auto& entry : r.windows) {
       const WindowPtr& w = entry.second;
-      if (w->owner != q) continue;
+      // A window that a DestroyWindow is taking down is left to it: that call still sends
+      // WM_DESTROY to the windows of other threads below it, whose threads may end on it.
+      if (w->owner != q || w->state == WindowObject::State::kDestroying) continue;
       // Only subtrees whose root is not itself going with an ancestor.
       bool ancestor_goes = false;
       for (WindowPtr p = r.FindLocked(w->parent); p; p = r.FindLocked(p->parent)) {
