@@ -123,25 +123,6 @@ void videoWindowThreadMFC(std::shared_ptr<WindowHandOff> record) {
   videoWindowThreadBody(record, true);
 }
 
-// Starts the window thread and waits for its window; null after the wait or when no thread
-// could be started.
-HWND CreateVideoWindow(void (*body)(std::shared_ptr<WindowHandOff>)) {
-  auto record = std::make_shared<WindowHandOff>();
-  record->name = toWideString("kvar_video");
-  try {
-    std::thread(body, record).detach();
-  } catch (const std::system_error&) {
-    LogPrint("kvar_video: the video window's thread could not be started");
-    return nullptr;
-  }
-  std::unique_lock<std::mutex> lock(record->mutex);
-  if (!record->arrived.wait_for(lock, kHandOffWait, [&] { return record->stored; })) {
-    record->gave_up = true;
-    return nullptr;
-  }
-  return record->hwnd;
-}
-
 BOOL CALLBACK findHostChildProc(HWND hwnd, LPARAM lParam) {
   *reinterpret_cast<HWND*>(lParam) = hwnd;
   return TRUE;
@@ -167,6 +148,23 @@ const MouseForward kMouseForwards[] = {
 };
 
 }  // namespace
+
+HWND CreateVideoWindowWithin(std::chrono::milliseconds wait, bool mfc) {
+  auto record = std::make_shared<WindowHandOff>();
+  record->name = toWideString("kvar_video");
+  try {
+    std::thread(mfc ? videoWindowThreadMFC : videoWindowThread, record).detach();
+  } catch (const std::system_error&) {
+    LogPrint("kvar_video: the video window's thread could not be started");
+    return nullptr;
+  }
+  std::unique_lock<std::mutex> lock(record->mutex);
+  if (!record->arrived.wait_for(lock, wait, [&] { return record->stored; })) {
+    record->gave_up = true;
+    return nullptr;
+  }
+  return record->hwnd;
+}
 
 HWND HostWindow() {
   HWND child = host_child_hwnd.load();
@@ -291,7 +289,7 @@ HWND kvWindowCreate(void) {
     EnumChildWindows(foreground, findHostChildProc, reinterpret_cast<LPARAM>(&last));
     if (last) host_child_hwnd.store(last);
   }
-  HWND window = CreateVideoWindow(videoWindowThread);
+  HWND window = CreateVideoWindowWithin(kHandOffWait, false);
   HWND child = host_child_hwnd.load();
   if (window) {
     SetParent(window, child);
@@ -306,7 +304,7 @@ HWND kvWindowCreate(void) {
 
 HWND kvWindowCreateMFC(void) {
   AllocConsole();
-  return CreateVideoWindow(videoWindowThreadMFC);
+  return CreateVideoWindowWithin(kHandOffWait, true);
 }
 
 int kvWindowShow(HWND hwnd) { return ShowWindow(hwnd, SW_SHOW); }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 
 #include "win32.h"
 
@@ -23,3 +24,8 @@ inline constexpr UINT MSG_VIEW_CLICKED = 5000;
 HWND HostWindow();
 
 LRESULT CALLBACK VideoWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Starts a window thread (the MFC flavour prints the handle it made) and waits up to `wait` for
+// its window; null after the wait, and when no thread could be started. A window that comes
+// after the creator has given up is destroyed by its own thread, which then ends.
+HWND CreateVideoWindowWithin(std::chrono::milliseconds wait, bool mfc);
