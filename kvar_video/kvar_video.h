@@ -18,6 +18,18 @@
 // A null pointer where the library must write or read.
 #define KV_ERR_ARGUMENT -102
 
+// Running totals of the video path, for a host's diagnostics (kvVideoGetStats).
+typedef struct KvVideoStats {
+  int64_t framesReceived;    // frames the SDK callbacks handed to the decoder
+  int64_t packetsDropped;    // frames the decoder dropped because it fell behind
+  int64_t picturesDecoded;   // pictures stored into the current viewer's slots
+  int64_t picturesReplaced;  // pictures of slots 0 to 127 replaced before any upload took them
+  int64_t picturesUploaded;  // texture uploads
+  int64_t bytesUploaded;
+  int64_t framesDrawn;       // wall frames drawn
+  int64_t picturesDrawn;     // textured views drawn over all frames
+} KvVideoStats;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -63,6 +75,25 @@ KV_API int kvZWP2PVNClient_StreamMediaControl(int64_t hStream, int command);
 KV_API int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot);
 // The device's number of video inputs from its CGI DeviceInfo reply, or -1.
 KV_API int kvZWP2PVNClient_GetVideoChannel(int huser);
+
+// The viewer. kvVideoGLCreate builds it (destroying an earlier one, whose render thread is
+// joined); kvVideoGLStart opens its screen on a window and returns before the screen has
+// initialised. Grid, title, mode and size set before then are applied once it has.
+KV_API void kvVideoGLCreate(void);
+KV_API void kvVideoGLStart(HWND window);
+KV_API void kvVideoGLEvent(int event, int x, int y, int value);
+KV_API void kvVideoUpdateDelay(int milliseconds);
+// Stops and disconnects the view's stream: 0, or -1 for a view without a stream.
+KV_API int kvVideoClose(int view);
+// A grid of 1 to 128 views; any other is refused.
+KV_API void kvVideoGLSetMonitor(int columns, int rows);
+// The title shown where a view has no video: code page 949, at most 256 bytes.
+KV_API void kvVideoGLBGText(const char* text);
+// 0 the grid, 1 the single view of channel slot 0.
+KV_API void kvVideoMode(int mode);
+KV_API void kvVideoGLResize(int width, int height);
+KV_API void kvVideoGLUpdate(void);
+KV_API int kvVideoGetStats(KvVideoStats* stats);
 
 // The video window, made on a thread of its own that runs its message loop until the window is
 // destroyed. kvWindowCreate puts it, shown and without frame, into the last descendant of this

@@ -222,6 +222,8 @@ BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   return TRUE;
 }
 
+HGLRC WINAPI wglGetCurrentContext(void) { return tls_current; }
+
 BOOL WINAPI wglDeleteContext(HGLRC hglrc) {
   const XDisplayInfo* x = X();
   if (x == nullptr || hglrc == nullptr) return FALSE;

@@ -57,6 +57,8 @@ PLATFORM_API int WINAPI DescribePixelFormat(HDC hdc, int iPixelFormat, UINT nByt
                                             LPPIXELFORMATDESCRIPTOR ppfd);
 PLATFORM_API HGLRC WINAPI wglCreateContext(HDC hdc);
 PLATFORM_API BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc);
+// The calling thread's current context, or null.
+PLATFORM_API HGLRC WINAPI wglGetCurrentContext(void);
 PLATFORM_API BOOL WINAPI wglDeleteContext(HGLRC hglrc);
 PLATFORM_API BOOL WINAPI SwapBuffers(HDC hdc);
 }

@@ -92,6 +92,10 @@ class GX_API GlRender : public Widget {
   static bool CheckSysEvent(short code);
 
   // Image objects.
+  // Fill an object's pixels, image width and image height from a file, rows in the images'
+  // shared layout; a file that cannot be read leaves the object unchanged. No GL calls.
+  static void GlLoadTexturePng(const char* path, GlObject* object);  // any decodable file
+  static void GlLoadTextureBmp(const char* path, GlObject* object);  // uncompressed BMP only
   void GlAddOjbect(GlObject* object);
   void UpdateObjectPos();
   void CheckObject();

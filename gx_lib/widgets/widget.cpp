@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "gl_render.h"
 
 Widget::Widget()
@@ -19,7 +21,7 @@ Widget::Widget()
       mouseFocus(false),
       pushed(false),
       textFontSize(15),
-      iconFontSize(0),
+      iconFontSize(15),  // the caption size's default, for icons drawn before a size is given
       cursor(0),
       rawImageSize(0, 0),
       rawImages{nullptr, nullptr, nullptr, nullptr},
@@ -40,11 +42,19 @@ bool Widget::childHit(const Widget* c, const glm::ivec2& p) const {
   return c->contains(p - position);
 }
 
+size_t Widget::resumeBelow(const Widget* child, size_t i) const {
+  if (i < children.size() && children[i] == child) return i;
+  const auto at = std::find(children.begin(), children.end(), child);
+  if (at != children.end()) return static_cast<size_t>(at - children.begin());
+  return std::min(i, children.size());
+}
+
 void Widget::Draw(double scale) {
   if (children.empty()) return;
   glPushMatrix();
   glTranslated(position.x, -position.y, 1.0);
-  for (Widget* child : children) {
+  for (size_t i = 0; i < children.size(); ++i) {
+    Widget* child = children[i];
     if (!child->visible) continue;
     glPushMatrix();
     child->Draw(scale);
@@ -73,27 +83,29 @@ bool Widget::focusEvent(bool isFocused) {
 
 bool Widget::mouseMotionEvent(const glm::ivec2& p, const glm::ivec2& rel, int button,
                               int modifiers) {
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    Widget* child = *it;
+  for (size_t i = children.size(); i-- > 0;) {
+    Widget* child = children[i];
     if (!child->visible) continue;
     const bool inside = childHit(child, p);
     const bool wasInside = childHit(child, p - rel);
     if (inside != wasInside) child->mouseFocus = inside;
-    if ((inside || wasInside) && child->mouseMotionEvent(p - position, rel, button, modifiers))
-      return true;
+    if (!inside && !wasInside) continue;
+    if (child->mouseMotionEvent(p - position, rel, button, modifiers)) return true;
+    i = resumeBelow(child, i);
   }
   return false;
 }
 
 bool Widget::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int modifiers) {
   bool handled = false;
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    Widget* child = *it;
+  for (size_t i = children.size(); i-- > 0;) {
+    Widget* child = children[i];
     if (!child->visible || !childHit(child, p)) continue;
     if (child->mouseButtonEvent(p - position, button, down, modifiers)) {
       handled = true;
       break;
     }
+    i = resumeBelow(child, i);
   }
   if (button == 0 && down && !focused) {
     // Only a screen can hold a focus; a tree not attached to one has nobody to ask.
@@ -109,10 +121,11 @@ bool Widget::keyboardCharacterEvent(unsigned int) { return false; }
 bool Widget::keyboardEvent(int, int, int, int) { return false; }
 
 bool Widget::dispatchScroll(const glm::ivec2& p, const glm::vec2& rel) {
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    Widget* child = *it;
+  for (size_t i = children.size(); i-- > 0;) {
+    Widget* child = children[i];
     if (!child->visible || !childHit(child, p)) continue;
     if (child->dispatchScroll(p - position, rel)) return true;
+    i = resumeBelow(child, i);
   }
   return false;
 }

@@ -98,7 +98,7 @@ void ChannelDecoder::ReceivePictures(AVCodecContext* ctx, const FramePacket& pac
   if (!frame_) return;
   const int sourceType =
       packet.source == FrameSource_VideoNetClient ? SlotSource_VideoNetClient : SlotSource_P2P;
-  const StoreGuard guard(generation, packet.generation);
+  const StoreGuard guard(generation, packet.generation, packet.arrivalNs);
   while (avcodec_receive_frame(ctx, frame_) == 0) {
     // The picture's own size and format: a stream may change them mid-way, and the context
     // reports the new values before every picture of the old size has come out.

@@ -48,6 +48,7 @@ FramePacket& FramePacket::operator=(FramePacket&& other) noexcept {
     packet = other.packet;
     key = other.key;
     generation = other.generation;
+    arrivalNs = other.arrivalNs;
     other.packet = nullptr;
   }
   return *this;

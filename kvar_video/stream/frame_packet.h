@@ -22,6 +22,7 @@ struct FramePacket {
   AVPacket* packet = nullptr;  // owned
   bool key = false;
   uint32_t generation = 0;  // the channel's close count when the frame was queued
+  int64_t arrivalNs = 0;    // steady clock when the SDK handed the frame over
 
   FramePacket() = default;
   FramePacket(FramePacket&& other) noexcept;

@@ -8,16 +8,19 @@
 
 // Tells a store whether its channel was closed after the picture's packet was queued. A sink
 // checks it under the lock that guards what it stores, so a close that has returned is never
-// followed by a stale picture.
+// followed by a stale picture. It also carries when the SDK handed the packet over (steady
+// clock, nanoseconds), from which the wall measures how long a picture takes to show.
 class StoreGuard {
  public:
-  StoreGuard(const std::atomic<uint32_t>& generation, uint32_t expected)
-      : generation_(generation), expected_(expected) {}
+  StoreGuard(const std::atomic<uint32_t>& generation, uint32_t expected, int64_t arrivalNs = 0)
+      : generation_(generation), expected_(expected), arrivalNs_(arrivalNs) {}
   bool Current() const { return generation_.load(std::memory_order_acquire) == expected_; }
+  int64_t ArrivalNs() const { return arrivalNs_; }
 
  private:
   const std::atomic<uint32_t>& generation_;
   const uint32_t expected_;
+  const int64_t arrivalNs_;
 };
 
 // Channel slots, 0 to 1999: one number for a stream's slot, its decoder channel and, below 128,

@@ -1,5 +1,6 @@
 #include "multi_channel_decoder.h"
 
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -67,10 +68,12 @@ bool MultiChannelDecoder::Admit(int channel, const void* data, uint32_t length) 
 }
 
 void MultiChannelDecoder::pushFrame(int channel, const VideoNetFrameInfo& frame) {
+  receivedFrames_.fetch_add(1, std::memory_order_relaxed);
   if (Admit(channel, frame.data, frame.length)) Push(channel, FramePacket::FromVideoNet(frame));
 }
 
 void MultiChannelDecoder::pushFrame_p2p(int channel, const P2PFrameInfo& frame) {
+  receivedFrames_.fetch_add(1, std::memory_order_relaxed);
   if (Admit(channel, frame.data, frame.length)) Push(channel, FramePacket::FromP2P(frame));
 }
 
@@ -82,6 +85,9 @@ void MultiChannelDecoder::DropQueued(Channel& c) {
 
 void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
   if (!packet.packet) return;  // out of memory: nothing to queue
+  packet.arrivalNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
   Channel* c = GetChannel(channel);
   if (!c) return;
   const size_t size = packet.size();
@@ -242,5 +248,6 @@ MultiChannelDecoder::Stats MultiChannelDecoder::GetStats() const {
   s.queuedBytes = queuedBytes_.load(std::memory_order_relaxed);
   s.peakQueuedBytes = peakQueuedBytes_.load(std::memory_order_relaxed);
   s.droppedPackets = droppedPackets_.load(std::memory_order_relaxed);
+  s.receivedFrames = receivedFrames_.load(std::memory_order_relaxed);
   return s;
 }

@@ -34,6 +34,7 @@ class MultiChannelDecoder {
     size_t queuedBytes = 0;      // payload bytes queued now, over all channels
     size_t peakQueuedBytes = 0;  // the most that was ever queued at once
     int64_t droppedPackets = 0;  // dropped on overflow, up to a key frame
+    int64_t receivedFrames = 0;  // frames handed to pushFrame or pushFrame_p2p
   };
 
   // Building it appends "MultiChannelDecoder" to the decoder log.
@@ -87,4 +88,5 @@ class MultiChannelDecoder {
   std::atomic<size_t> queuedBytes_{0};
   std::atomic<size_t> peakQueuedBytes_{0};
   std::atomic<int64_t> droppedPackets_{0};
+  std::atomic<int64_t> receivedFrames_{0};
 };

@@ -2,6 +2,14 @@
 
 #include "render_main.h"
 
+namespace {
+
+int SlotSourceOf(StreamFamily family) {
+  return family == StreamFamily::P2P ? SlotSource_P2P : SlotSource_VideoNetClient;
+}
+
+}  // namespace
+
 int StreamRegistry::Lookup(const Map& map, const StreamIdentity& id) {
   const auto it = map.find(id);
   return it == map.end() ? 0 : it->second;
@@ -23,6 +31,7 @@ bool StreamRegistry::RegisterLive(const StreamIdentity& id, int view, RenderMain
   ChannelSlot& s = viewer.channelSlots[slot];
   s.huser = id.huser;
   s.hStream = id.hStream;
+  s.streamFamily = SlotSourceOf(id.family);
   s.view_channel = Lookup(key_channel_map, id);
   s.quality = Lookup(key_quality_map, id);
   next_decoder_idx = slot + 1;
@@ -36,6 +45,7 @@ void StreamRegistry::RegisterPlayback(const StreamIdentity& id, int slot, Render
   ChannelSlot& s = viewer.channelSlots[slot];
   s.huser = id.huser;
   s.hStream = id.hStream;
+  s.streamFamily = SlotSourceOf(id.family);
   s.view_channel = Lookup(key_channel_map, id);
   s.quality = Lookup(key_quality_map, id);
   *out = SlotRegistration{slot, s.view_channel, s.quality};

@@ -4,6 +4,7 @@
 #include "kvar_video.h"
 #include "library_globals.h"
 #include "render_main.h"
+#include "stream_close.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ int StreamType(StreamFamily family, StreamQuality quality) {
 class LibraryStreams : public ViewStreams {
  public:
   bool StreamOfSlot(const ChannelSlot& slot, StreamIdentity* id) override {
-    const int source = slot.sourceType.load();
+    // The registration recorded the stream's SDK; the first picture's source says the same.
+    const int picture = slot.sourceType.load();
+    const int source = picture != SlotSource_None ? picture : slot.streamFamily.load();
     if (source != SlotSource_VideoNetClient && source != SlotSource_P2P) return false;
     *id =
         StreamIdentity{source == SlotSource_P2P ? StreamFamily::P2P : StreamFamily::VideoNetClient,
@@ -29,14 +32,7 @@ class LibraryStreams : public ViewStreams {
   }
 
   void StopStream(const StreamIdentity& id, int slot) override {
-    if (id.family == StreamFamily::P2P) {
-      kvZWP2PVNClient_StreamMediaControl(id.hStream, 2);
-      ZWP2PVNClient_RealStreamDisconnect(id.hStream);
-    } else {
-      kvVideoNetClient_StreamMediaControl(id.hStream, 2);
-      VideoNetClient_RealStreamDisconnect(id.hStream);
-    }
-    g_decoder.CloseChannel(slot);
+    CloseSlotStream(slot, static_cast<int>(id.family), id.hStream);
   }
 
   bool ReplaceStream(const StreamIdentity& old, int deviceChannel, StreamQuality quality,

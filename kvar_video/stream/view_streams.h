@@ -14,8 +14,8 @@ class ViewStreams {
  public:
   virtual ~ViewStreams() = default;
 
-  // The stream of slot as the SDKs know it, from the slot's source and identity; false for a
-  // slot without a stream (no source yet, or a slot outside 0 to 1999).
+  // The stream of slot as the SDKs know it, from the slot's SDK and identity; false for a slot
+  // that no stream was ever registered for.
   virtual bool StreamOfSlot(const ChannelSlot& slot, StreamIdentity* id) = 0;
   // True when slot is the live slot the registry gave this stream (a playback slot is not).
   virtual bool IsLiveSlot(const StreamIdentity& id, int slot) = 0;

@@ -1,13 +1,22 @@
 #include "channel_slot.h"
 
 bool ChannelSlot::StoreFrame(int rows, int cols, std::vector<uint8_t>& bgr, int source,
-                             const StoreGuard& guard) {
+                             const StoreGuard& guard, bool* replaced) {
   std::lock_guard<std::mutex> lock(frameMutex);
   if (!guard.Current()) return false;
+  if (replaced) *replaced = newFrame.load(std::memory_order_relaxed);
   pixels.swap(bgr);
   frameMat = cv::Mat(rows, cols, CV_8UC3, pixels.data());
+  arrivalNs = guard.ArrivalNs();
   sourceType = source;
   hasVideo = true;
   newFrame = true;
   return true;
+}
+
+void ChannelSlot::ClearVideo() {
+  std::lock_guard<std::mutex> lock(frameMutex);
+  hasVideo = false;
+  newFrame = false;
+  quality = StreamQuality_Unknown;
 }

@@ -22,24 +22,33 @@ class ChannelSlot {
   ChannelSlot(const ChannelSlot&) = delete;
   ChannelSlot& operator=(const ChannelSlot&) = delete;
 
-  // Guards pixels and frameMat: while it is free, pixels holds frameMat.rows x frameMat.cols x 3
-  // bytes.
+  // Guards pixels, frameMat and arrivalNs: while it is free, pixels holds frameMat.rows x
+  // frameMat.cols x 3 bytes. newFrame and hasVideo change under it too, so an upload that
+  // clears newFrame has copied exactly the picture that set it.
   std::mutex frameMutex;
   std::atomic<int> sourceType{SlotSource_None};
   std::atomic<int> quality{StreamQuality_Unknown};
   std::atomic<bool> hasVideo{false};
   // The stream's identity, written by its registration before the SDK delivers frames. The
-  // full 64-bit handle is kept for the SDK calls that stop and disconnect the stream.
+  // full 64-bit handle is kept for the SDK calls that stop and disconnect the stream; the
+  // family (a SlotSource value) says which SDK they go to, before any picture has come.
   std::atomic<int64_t> hStream{0};
   std::atomic<int> huser{0};
   std::atomic<int> view_channel{0};
+  std::atomic<int> streamFamily{SlotSource_None};
   std::vector<uint8_t> pixels;  // 24-bit BGR, rows top down, no padding
   cv::Mat frameMat;             // geometry of pixels: rows = height, cols = width
+  int64_t arrivalNs = 0;        // when the SDK handed over the frame of the picture in pixels
+  // Set by each store, cleared by the upload that copies the picture.
   std::atomic<bool> newFrame{false};
 
   // Takes a decoded picture of rows x cols (bgr holds rows * cols * 3 bytes) by swapping
   // buffers, so the decoder gets the slot's previous buffer back for its next picture. Nothing
   // is stored when the guard says the channel was closed after the picture's packet was queued.
+  // *replaced (when given) tells whether the picture displaced one no upload had taken.
   bool StoreFrame(int rows, int cols, std::vector<uint8_t>& bgr, int source,
-                  const StoreGuard& guard);
+                  const StoreGuard& guard, bool* replaced = nullptr);
+  // A closed stream: no video, no new picture, no quality (under the frame mutex). The identity
+  // and the source stay, so the view keeps its slot and shows its title.
+  void ClearVideo();
 };

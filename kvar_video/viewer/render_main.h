@@ -1,26 +1,104 @@
 // The single viewer object: the toolkit screen that draws the video wall, and the holder of the
-// 2000 channel slots and the view map that the stream side fills.
+// 2000 channel slots, the view map, the viewer's resources and its panels.
+//
+// Threads: GlInit, GlUpdate and GlDraw run on the screen's render thread with the context
+// current and the screen's UI lock held; OnGlKeyEvent runs on the thread that forwards an event;
+// the exports run on host threads. The stream side and the decoder write the slots and the map.
+//
+// Locks: the fields marked "UI lock" are read by the render thread every frame and written by
+// input handling and exports, which take the screen's UI lock (SOpenGl::LockUi) for it. A slot's
+// frameMutex is taken inside the update hook, so always after the UI lock. The hooks never take
+// a shared reference to the viewer: whoever drops the last reference runs the destructor, which
+// joins the render thread, so that must never be the render thread itself.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
 
 #include "SOpenGl.h"
 #include "channel_slot.h"
+#include "gl_mouse.h"
+#include "resource_main.h"
 #include "view_channel_map.h"
+
+class UI_Center;
+class Control_Center;
+class Control_TopBar;
+struct WallState;
+
+// Counters of the wall, for the host's once-a-second figures and the benchmarks. Relaxed
+// atomics: each is a plain running total.
+struct WallStats {
+  std::atomic<int64_t> picturesStored{0};    // decoded pictures stored into the slots
+  std::atomic<int64_t> picturesReplaced{0};  // stored over a picture of 0..127 never uploaded
+  std::atomic<int64_t> picturesUploaded{0};
+  std::atomic<int64_t> bytesUploaded{0};
+  std::atomic<int64_t> framesDrawn{0};    // draw hooks that drew the wall
+  std::atomic<int64_t> picturesDrawn{0};  // textured views drawn, over all frames
+
+  // Time from the SDK's frame callback to the end of the first draw hook that drew the
+  // picture, for the most recent kLatencyRing pictures.
+  static constexpr int kLatencyRing = 4096;
+  std::array<std::atomic<int64_t>, kLatencyRing> latencyNs{};
+  std::atomic<int64_t> latencyCount{0};
+  void RecordLatency(int64_t ns) {
+    const int64_t n = latencyCount.load(std::memory_order_relaxed);
+    latencyNs[static_cast<size_t>(n % kLatencyRing)].store(ns, std::memory_order_relaxed);
+    latencyCount.store(n + 1, std::memory_order_release);
+  }
+};
 
 class RenderMain : public SOpenGl {
  public:
   static constexpr int kChannelSlotCount = ::kChannelSlotCount;
+  // Slots 0 to 127 own a texture; so many views has the centre panel.
+  static constexpr int kTextureCount = 128;
+  static constexpr int kViewCount = 128;
 
   RenderMain();
   // Closes the screen first (the render thread is stopped and joined), then releases the rest.
   ~RenderMain() override;
 
+  // Opens the screen on window and starts its render thread (kvVideoGLStart). A null or dead
+  // window, or a viewer that has a screen already, gets a red line and nothing else.
+  void Start(HWND window);
+
   void GlInit() override;
   void GlUpdate() override;
   void GlDraw() override;
   void OnGlKeyEvent(KeyEvent event, int x, int y, int delta) override;
+
+  void UploadTexture(int slot);
+  void DrawTexture(int x, int y, int width, int height, int slot);
+  void DrawTextureCentered(int cx, int cy, int width, int height, int slot);
+  static void DrawOutline(float x, float y, float width, float height);
+  void DrawGrid();
+
+  // True when view's channel slot is 0 to 127 and holds video; slot receives the slot (-1 none).
+  bool ViewShowsVideo(int view, int* slot) const;
+
+  // Settings the host makes before the init hook has finished are kept and applied at its end.
+  // Each takes the UI lock; false when the value is out of range (nothing changes then).
+  bool SetGrid(int columns, int rows);
+  bool SetTitle(const std::string& text);
+  bool SetMode(int mode);
+  // The screen takes the size at once; the centre panel follows once initialised.
+  void Resize(int width, int height);
+
+  GlMouse zoomMouse;        // UI lock
+  GlMouse dragMouse;        // UI lock
+  int dragSourceView = -1;  // UI lock
+  int dropTargetView = -1;  // UI lock
+  bool zoomed = false;      // UI lock
+  std::atomic<bool> initialised{false};
+  int selectedView = 1;                           // UI lock; the selected view plus one
+  Resource_Main resources;                        // render thread only
+  std::shared_ptr<Control_TopBar> controlTopBar;  // made by the init hook; its mode: UI lock
+  std::shared_ptr<UI_Center> uiCenter;            // made by the init hook; its widgets: UI lock
+  std::shared_ptr<Control_Center> controlCenter;  // made by the init hook
 
   // Index = channel slot = decoder channel (and, below 128, texture).
   std::array<ChannelSlot, kChannelSlotCount> channelSlots;
@@ -28,4 +106,20 @@ class RenderMain : public SOpenGl {
   // The view the popup menu was last opened on: its commands act on it, whatever the selection
   // has become meanwhile. -1 before the first menu.
   std::atomic<int> menuView{-1};
+  std::array<uint32_t, kTextureCount> textures{};  // render thread only
+  // 0 uploads on every frame until the host sets a pace.
+  std::atomic<int> updateDelayMs{0};
+
+  WallStats stats;
+
+ private:
+  void ApplyPendingSettings();
+  void FitPanelToWindow();
+  void DrawZoomedView();
+  void DrawSingleView();
+  void ShowBigTitleOver(const SWindow& area);
+  // One textured quad of the slot's texture, the picture's top edge at top.
+  void DrawQuad(int slot, float left, float top, float right, float bottom);
+
+  std::unique_ptr<WallState> state_;
 };

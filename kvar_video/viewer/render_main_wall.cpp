@@ -1,11 +1,302 @@
-// The wall's hooks on the render thread. The textures, their upload and the drawing of the views
-// belong here; until they come, the screen draws nothing of its own.
+// The wall's hooks on the render thread: the 128 textures, their paced upload, and the drawing
+// of the views (grid, outlines, drag preview, zoomed view, single view) beneath the panels.
+#include <GL/glew.h>
+
+#include <chrono>
+
+#include "control_topbar.h"
+#include "library_globals.h"
 #include "render_main.h"
+#include "ui_center.h"
+#include "wall_state.h"
 
-void RenderMain::GlInit() {}
+namespace {
 
-void RenderMain::GlUpdate() {}
+int64_t SteadyNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
-void RenderMain::GlDraw() {}
+bool IsTextured(int slot) {
+  return static_cast<unsigned>(slot) < static_cast<unsigned>(RenderMain::kTextureCount);
+}
 
-void RenderMain::OnGlKeyEvent(KeyEvent, int, int, int) {}
+struct Rect {
+  int x, y, w, h;
+};
+
+// A cell's rectangle relative to the grid window; false for a hidden or empty cell.
+bool CellRect(const SWindow& frame, Rect* r) {
+  const Widget* w = frame.Get();
+  if (!w || !w->visible || w->size.x <= 0 || w->size.y <= 0) return false;
+  *r = Rect{w->position.x, w->position.y, w->size.x, w->size.y};
+  return true;
+}
+
+bool Held(const SButton& select) {
+  const Widget* w = select.Get();
+  return w && w->pushed;
+}
+
+}  // namespace
+
+void RenderMain::GlInit() {
+  glGenTextures(kTextureCount, textures.data());
+
+  resources.SetOwner(this);
+  resources.Load();
+  uiCenter = std::make_shared<UI_Center>(this, &resources);
+  uiCenter->Create();
+  controlCenter = std::make_shared<Control_Center>(uiCenter.get());
+  controlCenter->SetOwner(this);
+  controlTopBar = std::make_shared<Control_TopBar>();
+  controlTopBar->SetOwner(this);
+  uiCenter->columns = 2;
+  uiCenter->rows = 2;
+  uiCenter->Layout();
+
+  // The host may never send a size, and what it set since the start must not be lost.
+  FitPanelToWindow();
+  ApplyPendingSettings();
+  initialised = true;
+}
+
+void RenderMain::FitPanelToWindow() {
+  Size2D size = GetWindowSize();
+  if (size.width <= 0 || size.height <= 0) {
+    RECT rc{};
+    if (GetClientRect(GetHWND(), &rc)) GlResize(rc.right - rc.left, rc.bottom - rc.top);
+  }
+  controlCenter->OnResize();
+}
+
+void RenderMain::GlUpdate() {
+  const int64_t elapsedMs = (SteadyNowNs() - last_update_ns.load()) / 1000000;
+  if (elapsedMs < updateDelayMs.load()) return;
+  last_update_ns = SteadyNowNs();
+  for (int i = 0; i < kTextureCount; ++i) {
+    const ChannelSlot& s = channelSlots[i];
+    // Unlocked peek; UploadTexture checks again under the slot's mutex.
+    if (s.newFrame.load(std::memory_order_acquire) && s.hasVideo.load()) UploadTexture(i);
+  }
+}
+
+void RenderMain::UploadTexture(int slot) {
+  if (!IsTextured(slot)) return;
+  ChannelSlot& s = channelSlots[slot];
+  std::lock_guard<std::mutex> lock(s.frameMutex);
+  if (!s.newFrame.load() || !s.hasVideo.load()) return;
+  // Cleared with the copy: the next pass uploads only a picture stored after this one.
+  s.newFrame = false;
+  const int w = s.frameMat.cols;
+  const int h = s.frameMat.rows;
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+  if (w <= 0 || h <= 0 || s.pixels.size() < bytes) return;
+
+  glBindTexture(GL_TEXTURE_2D, textures[slot]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // the rows are tightly packed
+  if (state_->textureWidth[slot] == w && state_->textureHeight[slot] == h) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, s.pixels.data());
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_BGR, GL_UNSIGNED_BYTE, s.pixels.data());
+    state_->textureWidth[slot] = w;
+    state_->textureHeight[slot] = h;
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  state_->unshownArrivalNs[slot] = s.arrivalNs;
+  stats.picturesUploaded.fetch_add(1, std::memory_order_relaxed);
+  stats.bytesUploaded.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+}
+
+bool RenderMain::ViewShowsVideo(int view, int* slot) const {
+  const int s = m_video_map.Find(view);
+  if (slot) *slot = s;
+  // A texture exists only for slots 0 to 127, and only a slot with video has an image in it.
+  return IsTextured(s) && channelSlots[s].hasVideo.load();
+}
+
+void RenderMain::GlDraw() {
+  if (!initialised.load()) return;
+  const double W = windowSize.width;
+  const double H = windowSize.height;
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(0, 0, static_cast<int>(W), static_cast<int>(H));
+  glColor4f(0, 0, 0, 1);
+  glClearColor(0, 0, 0, 1);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-W / 2, W / 2, -H / 2, H / 2, W, -W);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glTranslated(-W / 2, H / 2, 0);
+
+  UI_Center& ui = *uiCenter;
+  ui.gridWindow.SetVisible(false);
+  ui.singleViewWindow.SetVisible(false);
+  if (Widget* title = ui.titleLabel.Get()) title->visible = false;
+
+  if (controlTopBar->mode == Control_TopBar::Mode_Single) {
+    ui.singleViewWindow.SetVisible(true);
+    DrawSingleView();
+  } else if (zoomed) {
+    DrawZoomedView();
+  } else {
+    ui.gridWindow.SetVisible(true);
+    DrawGrid();
+  }
+  glDisable(GL_BLEND);
+
+  // The cells follow the size the last resize gave the grid window, and the grid of the host.
+  if (Widget* grid = ui.gridWindow.Get()) {
+    grid->position.x = 0;
+    grid->size = grid->fixedSize;
+  }
+  ui.Layout();
+  stats.framesDrawn.fetch_add(1, std::memory_order_relaxed);
+
+  // Pictures drawn for the first time: how long since their frames left the SDK.
+  const int64_t now = SteadyNowNs();
+  for (int i = 0; i < kTextureCount; ++i) {
+    int64_t& arrival = state_->unshownArrivalNs[i];
+    if (arrival == 0 || !state_->drawnThisFrame[i]) continue;
+    stats.RecordLatency(now - arrival);
+    arrival = 0;
+  }
+  state_->drawnThisFrame.fill(false);
+}
+
+void RenderMain::DrawGrid() {
+  UI_Center& ui = *uiCenter;
+  const Widget* grid = ui.gridWindow.Get();
+  const int gx = grid ? grid->position.x : 0;
+  for (int i = 0; i < kViewCount; ++i) {
+    int slot = -1;
+    const bool video = ViewShowsVideo(i, &slot);
+    const bool held = Held(ui.cellSelectButtons[i]);
+    if (Widget* title = ui.cellTitleLabels[i].Get()) title->visible = !video;
+    Rect r;
+    if (!CellRect(ui.cellFrames[i], &r)) continue;
+    if (video && !held) DrawTexture(gx + r.x, -r.y, r.w, r.h, slot);
+    if (i == selectedView - 1) {
+      glLineWidth(2.0f);
+      glColor3f(1, 0, 0);
+      DrawOutline(gx + r.x + 2, -r.y - 2, r.w - 4, r.h - 3);
+      glLineWidth(1.0f);
+      glColor3f(0, 0, 0);
+    }
+  }
+
+  Rect r;
+  const int target = dropTargetView;
+  if (target >= 0 && target < kViewCount && !Held(ui.cellSelectButtons[target]) &&
+      CellRect(ui.cellFrames[target], &r)) {
+    glColor3f(0, 1, 0);
+    DrawOutline(r.x + 2, -r.y - 2, r.w - 4, r.h - 3);
+  }
+
+  const int source = dragSourceView;
+  int slot = -1;
+  if (source >= 0 && source < kViewCount && ViewShowsVideo(source, &slot) &&
+      CellRect(ui.cellFrames[source], &r)) {
+    const DPoint pan = dragMouse.GetPosMove();
+    DrawTexture(static_cast<int>(r.x + pan.x), static_cast<int>(-(r.y + pan.y)), r.w, r.h, slot);
+  }
+}
+
+void RenderMain::DrawZoomedView() {
+  int slot = -1;
+  if (!ViewShowsVideo(selectedView - 1, &slot)) {
+    ShowBigTitleOver(uiCenter->gridWindow);
+    return;
+  }
+  const double W = windowSize.width;
+  const double H = windowSize.height;
+  glPushMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  double z = zoomMouse.GetZoomLevel();
+  const DPoint pan = zoomMouse.GetPosMove();
+  glOrtho(-W / 2 - z * pan.x, W / 2 - z * pan.x, z * pan.y - H / 2, z * pan.y + H / 2, -W, W);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  if (z < 1.0) {
+    zoomMouse.Clear();
+    z = 1.0;
+  }
+  glScaled(z, z, 1);
+  DrawTextureCentered(0, -3, static_cast<int>(W), static_cast<int>(H), slot);
+  glPopMatrix();
+}
+
+void RenderMain::DrawSingleView() {
+  UI_Center& ui = *uiCenter;
+  if (!channelSlots[0].hasVideo.load()) {
+    ShowBigTitleOver(ui.singleViewWindow);
+    return;
+  }
+  Rect r;
+  const Widget* single = ui.singleViewWindow.Get();
+  if (Held(ui.cellSelectButtons[0]) || !single || !CellRect(ui.cellFrames[0], &r)) return;
+  DrawTexture(single->position.x + r.x, -r.y, r.w, r.h, 0);
+}
+
+void RenderMain::ShowBigTitleOver(const SWindow& area) {
+  Widget* title = uiCenter->titleLabel.Get();
+  const Widget* r = area.Get();
+  if (!title || !r || title->baseSize.x <= 0) return;
+  const double s = static_cast<double>(r->size.x) / title->baseSize.x * 0.5;
+  const double tw = title->baseSize.x * s;
+  const double th = title->baseSize.y * s;
+  // Centred across the area's width from x = 0, as the area starts at the window's edge.
+  title->position = {static_cast<int>((r->size.x - tw) * 0.5),
+                     static_cast<int>(r->position.y + (r->size.y - th) * 0.5)};
+  title->size = {static_cast<int>(tw), static_cast<int>(th)};
+  title->visible = true;
+}
+
+void RenderMain::DrawTexture(int x, int y, int width, int height, int slot) {
+  DrawQuad(slot, static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + width),
+           static_cast<float>(y - height));
+}
+
+void RenderMain::DrawTextureCentered(int cx, int cy, int width, int height, int slot) {
+  const float hw = width * 0.5f;
+  const float hh = height * 0.5f;
+  DrawQuad(slot, cx - hw, cy + hh, cx + hw, cy - hh);
+}
+
+void RenderMain::DrawQuad(int slot, float left, float top, float right, float bottom) {
+  if (!IsTextured(slot)) return;
+  glBindTexture(GL_TEXTURE_2D, textures[slot]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glEnable(GL_TEXTURE_2D);
+  // The texture's first row is the top of the picture: it lies along the top edge.
+  glBegin(GL_QUADS);
+  glTexCoord2d(0, 0);
+  glVertex2d(left, top);
+  glTexCoord2d(1, 0);
+  glVertex2d(right, top);
+  glTexCoord2d(1, 1);
+  glVertex2d(right, bottom);
+  glTexCoord2d(0, 1);
+  glVertex2d(left, bottom);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  state_->drawnThisFrame[slot] = true;
+  stats.picturesDrawn.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RenderMain::DrawOutline(float x, float y, float width, float height) {
+  glBegin(GL_LINE_LOOP);
+  glVertex2d(x, y);
+  glVertex2d(x, y - height);
+  glVertex2d(x + width, y - height);
+  glVertex2d(x + width, y);
+  glEnd();
+}

@@ -42,9 +42,6 @@ struct WindowHandOff {
   HWND hwnd = nullptr;   // guarded by mutex
 };
 
-// The centre panel's re-layout after a size change; it waits for the end of the init hook.
-void RelayoutCentrePanel(RenderMain&) {}
-
 // --- Forwarding to the viewer. Each call takes its own reference, so a viewer replaced in
 // between is never reached half-destroyed. False when there is no viewer.
 
@@ -58,8 +55,7 @@ bool Forward(KeyEvent event, int x, int y, int delta) {
 // The screen takes the cached size again; the centre panel is laid out once the viewer is ready.
 void Refresh(RenderMain& viewer) {
   const Size2D size = viewer.GetWindowSize();
-  viewer.GlResize(static_cast<int>(size.width), static_cast<int>(size.height));
-  RelayoutCentrePanel(viewer);
+  viewer.Resize(static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
 void Refresh() {

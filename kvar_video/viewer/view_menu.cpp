@@ -88,7 +88,9 @@ void ConMenu_Exit(HWND hostWindow, LPARAM lParam) {
   StreamIdentity id{};
   if (!streams.StreamOfSlot(s, &id)) return;
   streams.StopStream(id, slot);
-  s.hasVideo = false;
-  s.quality = StreamQuality_Unknown;
+  {
+    const auto lock = viewer->LockUi();
+    s.ClearVideo();
+  }
   if (hostWindow) PostMessageW(hostWindow, MSG_VIEW_CLOSED, static_cast<WPARAM>(slot), lParam);
 }

@@ -10,5 +10,13 @@ void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, std::vector<ui
   }
   const std::shared_ptr<RenderMain> viewer = holder_.Get();
   if (!viewer) return;
-  viewer->channelSlots[channel].StoreFrame(rows, cols, bgr, sourceType, guard);
+  bool replaced = false;
+  if (!viewer->channelSlots[channel].StoreFrame(rows, cols, bgr, sourceType, guard, &replaced)) {
+    return;
+  }
+  viewer->stats.picturesStored.fetch_add(1, std::memory_order_relaxed);
+  // Only textured slots are uploaded; a picture elsewhere is never waited for.
+  if (replaced && channel < RenderMain::kTextureCount) {
+    viewer->stats.picturesReplaced.fetch_add(1, std::memory_order_relaxed);
+  }
 }

@@ -1,7 +1,5 @@
 // The video window: what each message does (forwarded event, console line, notification to the
 // host), real keys, two windows, and the end of a window's thread.
-#include <X11/keysym.h>
-
 #include <future>
 
 #include "viewer_fixture.h"
@@ -245,15 +243,14 @@ TEST_F(HostedVideoWindow, IsPlacedShownAndFramelessInsideTheHostChild) {
 // Escape and ALT+F4 typed on the real keyboard reach the host; the video window stays open.
 TEST_F(HostedVideoWindow, EscapeAndAltF4TypedInTheWindowReachTheHost) {
   const std::shared_ptr<RecordingViewer> viewer = InstallViewer(false);
-  platform_tests::XTestInput keyboard;
-  ASSERT_TRUE(keyboard.Available());
+  ASSERT_TRUE(RealInputAvailable());
   ASSERT_TRUE(PointAtVideoWindow(*viewer));  // keys go to the window under the pointer
   HostNotifications();
   platform_test::ConsoleCaptureBegin();
-  keyboard.Tap(XK_Escape);
-  keyboard.Key(XK_Alt_L, true);
-  keyboard.Tap(XK_F4);
-  keyboard.Key(XK_Alt_L, false);
+  TapKey("Escape");
+  PressKey("Alt_L", true);
+  TapKey("F4");
+  PressKey("Alt_L", false);
   std::vector<std::tuple<UINT, WPARAM>> posted;
   WaitUntil(
       [&] {
@@ -299,10 +296,11 @@ TEST_F(HostedVideoWindow, AWindowArrivingAfterTheCreatorGaveUpIsDestroyedByItsTh
   const int before = ThreadCount();
   // While the test holds the X display the window thread cannot make its window, so the
   // creator gives up first.
-  Display* dpy = static_cast<Display*>(platform_test::XDisplayOfProcess());
-  XLockDisplay(dpy);
-  HWND got = CreateVideoWindowWithin(std::chrono::milliseconds(200), false);
-  XUnlockDisplay(dpy);
+  HWND got;
+  {
+    DisplayHold hold;
+    got = CreateVideoWindowWithin(std::chrono::milliseconds(200), false);
+  }
   EXPECT_EQ(got, nullptr);
   EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= before; }, std::chrono::seconds(10)))
       << "the late window's thread ended";

@@ -52,8 +52,7 @@ class ViewMenu : public HostedVideoWindow {
   std::vector<platform_test::MenuItem> OpenMenuOn(int view) {
     viewer_->menuFor = view;
     if (!PointAtVideoWindow(*viewer_)) return {};
-    platform_tests::XTestInput mouse;
-    mouse.Click(3);
+    ClickButton(3);
     if (!platform_test::WaitForMenuOpen(10000)) return {};
     return platform_test::OpenMenuItems();
   }
@@ -170,9 +169,20 @@ TEST_F(ViewMenu, AQualityCommandReplacesTheViewsStreamOnANewSlot) {
 }
 
 TEST_F(ViewMenu, CloseStopsTheStreamClearsTheSlotAndTellsTheHost) {
-  for (Family family : {Family::VideoNetClient, Family::P2P}) {
-    const int view = family == Family::P2P ? 1 : 0;
-    const Started s = StartView(family, false, view);
+  struct Row {
+    const char* what;
+    Family family;
+    bool started;
+  };
+  const Row rows[] = {
+      {"VideoNetClient", Family::VideoNetClient, true},
+      {"P2P", Family::P2P, true},
+      {"a stream that has not delivered a picture yet", Family::VideoNetClient, false},
+  };
+  int view = 0;
+  for (const Row& row : rows) {
+    const Family family = row.family;
+    const Started s = StartView(family, false, view, row.started);
     ASSERT_FALSE(OpenMenuOn(view).empty());
     SdkSim_ClearLog();
     HostNotifications();
@@ -181,7 +191,7 @@ TEST_F(ViewMenu, CloseStopsTheStreamClearsTheSlotAndTellsTheHost) {
     const std::vector<std::string> expected = {
         p + "StreamMediaControl " + std::to_string(s.stream) + " 2",
         p + "RealStreamDisconnect " + std::to_string(s.stream)};
-    EXPECT_EQ(SdkCalls(), expected);
+    EXPECT_EQ(SdkCalls(), expected) << row.what;
     const ChannelSlot& slot = viewer_->channelSlots[s.slot];
     EXPECT_FALSE(slot.hasVideo.load());
     EXPECT_EQ(slot.quality.load(), 0);
@@ -191,9 +201,11 @@ TEST_F(ViewMenu, CloseStopsTheStreamClearsTheSlotAndTellsTheHost) {
       closed |=
           r.message == MSG_VIEW_CLOSED && r.wParam == static_cast<WPARAM>(s.slot) && r.lParam == 0;
     }
-    EXPECT_TRUE(closed) << "message 2000 with the slot reached the host";
+    EXPECT_TRUE(closed) << row.what << ": message 2000 with the slot reached the host";
     Sleep(200);
-    EXPECT_FALSE(slot.hasVideo.load()) << "no picture of the closed stream came after";
+    EXPECT_FALSE(slot.hasVideo.load())
+        << row.what << ": no picture of the closed stream came after";
+    ++view;
   }
 }
 
@@ -225,8 +237,6 @@ TEST_F(ViewMenu, CommandsOnAViewWithoutALiveStreamDoNothing) {
   const Started live = StartView(Family::VideoNetClient, false, 0);
   const int64_t playback = ConnectThroughLibrary(Family::VideoNetClient, live.huser, 5, false);
   ASSERT_EQ(kvVideoNetClient_HistoryStreamCB(playback, live.huser, live.slot), 0);
-  // View 1: registered, but no picture has arrived (the stream was never started).
-  StartView(Family::VideoNetClient, false, 1, false);
   struct Row {
     const char* what;
     int view;

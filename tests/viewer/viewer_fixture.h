@@ -11,17 +11,16 @@
 #include <tuple>
 #include <vector>
 
-// The viewer's headers before the X headers of the window fixture, whose macros clash with
-// OpenCV's names.
 #include "console_test_seam.h"
 #include "gx_log.h"
 #include "kvar_video.h"
 #include "library_globals.h"
+#include "message_log.h"
+#include "real_input.h"
 #include "render_main.h"
 #include "stream_test_support.h"
 #include "video_window.h"
 #include "view_menu.h"
-#include "window_fixture.h"
 
 namespace viewer_tests {
 
@@ -102,9 +101,8 @@ class HostedVideoWindow : public ::testing::Test {
   // Puts the real pointer over the video window and waits until the window reports it to
   // viewer, so that the next clicks and keys go to it.
   bool PointAtVideoWindow(RecordingViewer& viewer) {
-    platform_tests::XTestInput pointer;
-    pointer.MoveTo(kHostX + kHostWidth + 50, kHostY + kHostHeight + 50);
-    pointer.MoveTo(kHostX + 50, kHostY + 50);
+    MovePointer(kHostX + kHostWidth + 50, kHostY + kHostHeight + 50);
+    MovePointer(kHostX + 50, kHostY + 50);
     return WaitUntil([&] {
       for (const Event& e : viewer.TakeEvents()) {
         if (std::get<0>(e) == KeyEvent_MouseMove) return true;

@@ -1,0 +1,311 @@
+// A host of the video wall: loads the libraries, opens its own top-level window, starts the
+// viewer on it, logs in to the simulated recorder, shows N live channels in a grid and pumps
+// its messages. Once a second it prints what went through the video path; at the end it can
+// write what the window shows to a PNG file.
+//
+//   kv_demo [--channels N] [--grid CxR] [--quality low|high] [--seconds S] [--screenshot F]
+//           [--size WxH]
+//
+// Without --seconds it runs until its window is closed.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kvar_video.h"
+#include "sdk_sim_control.h"
+#include "win32.h"
+#include "window_test_seam.h"
+
+namespace {
+
+struct Options {
+  int channels = 16;
+  int columns = 0;  // 0: the smallest square grid that holds every channel
+  int rows = 0;
+  bool high = false;
+  double seconds = 0;  // 0: until the window closes
+  std::string screenshot;
+  int width = 1280;
+  int height = 720;
+};
+
+[[noreturn]] void Usage(const char* why) {
+  std::fprintf(stderr,
+               "kv_demo: %s\nusage: kv_demo [--channels 1..128] [--grid CxR] [--quality low|high] "
+               "[--seconds S] [--screenshot file.png] [--size WxH]\n",
+               why);
+  std::exit(2);
+}
+
+bool ParsePair(const char* text, int* a, int* b) {
+  char extra = 0;
+  return std::sscanf(text, "%dx%d%c", a, b, &extra) == 2;
+}
+
+Options Parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (i + 1 >= argc) Usage(("missing value of " + arg).c_str());
+    const char* value = argv[++i];
+    if (arg == "--channels") {
+      o.channels = std::atoi(value);
+      if (o.channels < 1 || o.channels > 128) Usage("channels must be 1 to 128");
+    } else if (arg == "--grid") {
+      if (!ParsePair(value, &o.columns, &o.rows) || o.columns < 1 || o.rows < 1 ||
+          o.columns * o.rows > 128)
+        Usage("grid must be CxR with 1 to 128 cells");
+    } else if (arg == "--quality") {
+      if (std::strcmp(value, "low") && std::strcmp(value, "high")) Usage("quality is low or high");
+      o.high = !std::strcmp(value, "high");
+    } else if (arg == "--seconds") {
+      o.seconds = std::atof(value);
+      if (o.seconds <= 0) Usage("seconds must be positive");
+    } else if (arg == "--screenshot") {
+      o.screenshot = value;
+    } else if (arg == "--size") {
+      if (!ParsePair(value, &o.width, &o.height) || o.width < 64 || o.height < 64)
+        Usage("size must be WxH of at least 64x64");
+    } else {
+      Usage(("unknown option " + arg).c_str());
+    }
+  }
+  if (o.columns == 0) {
+    o.columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(o.channels))));
+    o.rows = (o.channels + o.columns - 1) / o.columns;
+  }
+  return o;
+}
+
+LRESULT CALLBACK DemoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int x = GET_X_LPARAM(lParam);
+  const int y = GET_Y_LPARAM(lParam);
+  switch (message) {
+    case WM_SIZE:
+      kvVideoGLResize(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      kvVideoGLEvent(6, x, y, 0);
+      return 0;
+    case WM_LBUTTONDOWN:
+      kvVideoGLEvent(1, x, y, 0);
+      return 0;
+    case WM_LBUTTONUP:
+      kvVideoGLEvent(2, x, y, 0);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      kvVideoGLEvent(14, x, y, 0);
+      return 0;
+    case WM_RBUTTONDOWN:
+      kvVideoGLEvent(3, x, y, 0);
+      return 0;
+    case WM_RBUTTONUP:
+      kvVideoGLEvent(4, x, y, 0);
+      return 0;
+    case WM_MOUSEWHEEL:
+      kvVideoGLEvent(10, x, y, GET_WHEEL_DELTA_WPARAM(wParam));
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+HWND OpenWindow(const Options& o) {
+  WNDCLASSW wc = {};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DemoWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = u"kv_demo";
+  if (!RegisterClassW(&wc)) return nullptr;
+  return CreateWindowExW(0, u"kv_demo", u"kvar_video demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                         o.width, o.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+int Login() {
+  SdkSimRecorder rec;
+  SdkSim_DefaultRecorder(&rec);
+  VideoNetLoginInfo login{};
+  std::snprintf(login.address, sizeof(login.address), "%s", rec.address);
+  login.port = rec.port;
+  std::snprintf(login.user, sizeof(login.user), "%s", rec.user);
+  std::snprintf(login.password, sizeof(login.password), "%s", rec.password);
+  int huser = 0;
+  return kvVideoNetClient_UserLogin(&login, &huser) == 0 ? huser : 0;
+}
+
+// The default recorder has 16 inputs; a wall of more channels gets a recorder with as many.
+void ProvideChannels(int channels) {
+  SdkSimRecorder rec;
+  SdkSim_DefaultRecorder(&rec);
+  if (channels <= rec.channels) return;
+  rec.channels = channels;
+  SdkSim_AddRecorder(&rec);
+}
+
+int ConnectChannels(int huser, const Options& o) {
+  int connected = 0;
+  for (int view = 0; view < o.channels; ++view) {
+    int64_t stream = -1;
+    const StreamConnectInfo info{view, 1, o.high ? VNC_STREAM_HIGH : VNC_STREAM_LOW};
+    if (kvVideoNetClient_RealStreamConnect(&stream, huser, &info) != 0) continue;
+    if (kvVideoNetClient_StreamMediaCB(stream, huser, view) != 0) continue;
+    if (kvVideoNetClient_StreamMediaControl(stream, 1) == 0) ++connected;
+  }
+  return connected;
+}
+
+// What the window shows now, read from the X server, as tightly packed RGB rows top down.
+bool CaptureWindow(HWND hwnd, int* width, int* height, std::vector<unsigned char>* rgb) {
+  const unsigned long xwin = platform_test::XWindowOf(hwnd);
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!xwin || !dpy) {
+    if (dpy) XCloseDisplay(dpy);
+    return false;
+  }
+  XWindowAttributes attrs;
+  bool ok = XGetWindowAttributes(dpy, xwin, &attrs) != 0;
+  XImage* image = ok ? XGetImage(dpy, xwin, 0, 0, static_cast<unsigned>(attrs.width),
+                                 static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap)
+                     : nullptr;
+  if (image) {
+    *width = image->width;
+    *height = image->height;
+    rgb->resize(static_cast<size_t>(image->width) * image->height * 3);
+    const unsigned long masks[3] = {image->red_mask, image->green_mask, image->blue_mask};
+    int shifts[3];
+    for (int c = 0; c < 3; ++c) {
+      shifts[c] = 0;
+      while (masks[c] && !((masks[c] >> shifts[c]) & 1)) ++shifts[c];
+    }
+    size_t i = 0;
+    for (int y = 0; y < image->height; ++y) {
+      for (int x = 0; x < image->width; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        for (int c = 0; c < 3; ++c) {
+          const unsigned long top = masks[c] >> shifts[c];
+          const unsigned long v = (p & masks[c]) >> shifts[c];
+          (*rgb)[i++] = static_cast<unsigned char>(top ? v * 255 / top : 0);
+        }
+      }
+    }
+    XDestroyImage(image);
+  }
+  XCloseDisplay(dpy);
+  return image != nullptr;
+}
+
+bool WriteScreenshot(HWND hwnd, const std::string& path) {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  if (!CaptureWindow(hwnd, &w, &h, &rgb)) return false;
+  return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+void PrintRates(const KvVideoStats& now, const KvVideoStats& before, double interval) {
+  auto rate = [&](int64_t a, int64_t b) { return static_cast<double>(a - b) / interval; };
+  std::printf(
+      "frames/s: received %.0f, decoded %.0f, uploaded %.0f, drawn %.0f (wall frames %.0f); "
+      "dropped %lld in the decoder, %lld replaced before upload\n",
+      rate(now.framesReceived, before.framesReceived),
+      rate(now.picturesDecoded, before.picturesDecoded),
+      rate(now.picturesUploaded, before.picturesUploaded),
+      rate(now.picturesDrawn, before.picturesDrawn), rate(now.framesDrawn, before.framesDrawn),
+      static_cast<long long>(now.packetsDropped - before.packetsDropped),
+      static_cast<long long>(now.picturesReplaced - before.picturesReplaced));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = Parse(argc, argv);
+
+  kvVideoGLCreate();
+  const HWND window = OpenWindow(o);
+  if (!window) {
+    std::fprintf(stderr, "kv_demo: no window (is DISPLAY set?)\n");
+    return 1;
+  }
+  kvVideoGLStart(window);
+  ProvideChannels(o.channels);
+  if (kvVideoNetClient_Start() != 0) {
+    std::fprintf(stderr, "kv_demo: the SDK did not start\n");
+    return 1;
+  }
+  const int huser = Login();
+  if (!huser) {
+    std::fprintf(stderr, "kv_demo: login failed\n");
+    return 1;
+  }
+  kvVideoGLSetMonitor(o.columns, o.rows);
+  kvVideoUpdateDelay(0);
+  const int connected = ConnectChannels(huser, o);
+  kvVideoGLBGText("NO VIDEO");
+  std::printf("kv_demo: %d of %d channels in a %d x %d grid, %s quality\n", connected, o.channels,
+              o.columns, o.rows, o.high ? "high" : "low");
+  std::fflush(stdout);
+
+  const auto start = std::chrono::steady_clock::now();
+  auto lastPrint = start;
+  KvVideoStats before{};
+  kvVideoGetStats(&before);
+  bool open = true;
+  while (open) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) open = false;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (Seconds(now - lastPrint) >= 1.0) {
+      KvVideoStats stats{};
+      kvVideoGetStats(&stats);
+      PrintRates(stats, before, Seconds(now - lastPrint));
+      before = stats;
+      lastPrint = now;
+    }
+    if (o.seconds > 0 && Seconds(now - start) >= o.seconds) break;
+    Sleep(5);
+  }
+
+  int status = 0;
+  if (open && !o.screenshot.empty()) {
+    if (WriteScreenshot(window, o.screenshot)) {
+      std::printf("kv_demo: screenshot %s\n", o.screenshot.c_str());
+    } else {
+      std::fprintf(stderr, "kv_demo: no screenshot\n");
+      status = 1;
+    }
+  }
+  // A fresh viewer in place of this one closes its screen (the render thread is joined) before
+  // the window it draws on goes.
+  kvVideoGLCreate();
+  if (open) DestroyWindow(window);
+  kvVideoNetClient_Stop();
+  return status;
+}

@@ -1,0 +1,119 @@
+// The viewer exports: create, start and steer the single RenderMain on host threads. Each takes
+// a reference to the current viewer for the length of its work, so a viewer replaced meanwhile
+// stays whole until it returns; the reference is declared before any UI lock, so the lock is
+// released first.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "channel_slot.h"
+#include "kv_log.h"
+#include "kvar_video.h"
+#include "library_globals.h"
+#include "log_file.h"
+#include "render_main.h"
+#include "stream_close.h"
+#include "wall_state.h"
+
+namespace {
+
+// Readers of the old viewer finish quickly (a store, a registration, an export); an input
+// event may hold it while its popup menu is open, so the wait is bounded.
+constexpr std::chrono::seconds kReleaseWait(10);
+
+}  // namespace
+
+void kvVideoGLCreate(void) {
+  std::shared_ptr<RenderMain> old = g_render_main.Exchange(std::make_shared<RenderMain>());
+  if (!old) return;
+  // Destroy the old viewer here, so its render thread is joined before this returns, unless
+  // someone still works on it: then the last of them does.
+  const auto end = std::chrono::steady_clock::now() + kReleaseWait;
+  while (old.use_count() > 1 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  old.reset();
+}
+
+void kvVideoGLStart(HWND window) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (!viewer) return;
+  viewer->Start(window);
+}
+
+void kvVideoGLEvent(int event, int x, int y, int value) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (!viewer || !viewer->initialised) return;
+  // No lock here: the input hook may run a popup menu's modal loop.
+  viewer->GlKeyEvent(static_cast<KeyEvent>(event), x, y, static_cast<short>(value));
+}
+
+void kvVideoUpdateDelay(int milliseconds) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  // A single atomic value read by the next upload pass; kept from the start, like the other
+  // settings the host makes before the wall is up.
+  if (viewer) viewer->updateDelayMs = milliseconds;
+}
+
+int kvVideoClose(int view) {
+  WriteLogFile(kExportLogFile, "kvVideoClose");
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (!viewer) return -1;
+  const int slot = viewer->m_video_map.Find(view);
+  if (slot < 0 || slot >= RenderMain::kChannelSlotCount) return -1;
+  ChannelSlot& s = viewer->channelSlots[slot];
+  // The registration recorded the stream's SDK; the first picture's source says the same.
+  const int source = s.sourceType.load();
+  const int family = source != SlotSource_None ? source : s.streamFamily.load();
+  if (!CloseSlotStream(slot, family, s.hStream.load())) return -1;
+  {
+    const auto lock = viewer->LockUi();
+    s.ClearVideo();
+  }
+  return 0;
+}
+
+void kvVideoGLSetMonitor(int columns, int rows) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (viewer) viewer->SetGrid(columns, rows);
+}
+
+void kvVideoGLBGText(const char* text) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (viewer && text) viewer->SetTitle(text);
+}
+
+void kvVideoMode(int mode) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (viewer) viewer->SetMode(mode);
+}
+
+void kvVideoGLResize(int width, int height) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (viewer) viewer->Resize(width, height);
+}
+
+void kvVideoGLUpdate(void) {
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (!viewer) return;
+  const Size2D size = viewer->GetWindowSize();
+  viewer->Resize(static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
+int kvVideoGetStats(KvVideoStats* out) {
+  if (!out) return KV_ERR_ARGUMENT;
+  *out = KvVideoStats{};
+  const MultiChannelDecoder::Stats decoder = g_decoder.GetStats();
+  out->framesReceived = decoder.receivedFrames;
+  out->packetsDropped = decoder.droppedPackets;
+  if (const std::shared_ptr<RenderMain> viewer = g_render_main.Get()) {
+    const WallStats& w = viewer->stats;
+    out->picturesDecoded = w.picturesStored.load();
+    out->picturesReplaced = w.picturesReplaced.load();
+    out->picturesUploaded = w.picturesUploaded.load();
+    out->bytesUploaded = w.bytesUploaded.load();
+    out->framesDrawn = w.framesDrawn.load();
+    out->picturesDrawn = w.picturesDrawn.load();
+  }
+  return 0;
+}

@@ -1,0 +1,34 @@
+// The viewer's own bookkeeping that no other part reads: what each texture holds, and the host's
+// settings made before the init hook had finished. Internal to the viewer's sources.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "render_main.h"
+
+struct WallState {
+  // Render thread only: the picture size each texture was last given storage for (0: none),
+  // and when the SDK handed over the frame of the picture it shows (0: shown already).
+  std::array<int, RenderMain::kTextureCount> textureWidth{};
+  std::array<int, RenderMain::kTextureCount> textureHeight{};
+  std::array<int64_t, RenderMain::kTextureCount> unshownArrivalNs{};
+  std::array<bool, RenderMain::kTextureCount> drawnThisFrame{};
+
+  // Guards the pending settings; taken inside the UI lock. The init hook applies them in the
+  // order they were made (grid and mode depend on each other), the title whenever.
+  std::mutex pendingMutex;
+  int pendingSeq = 0;
+  int gridSeq = 0;  // 0: no grid pending
+  int pendingColumns = 0;
+  int pendingRows = 0;
+  int modeSeq = 0;  // 0: no mode pending
+  int pendingMode = 0;
+  bool titlePending = false;
+  std::string pendingTitle;
+
+  // Serialises opening the screen with another opening and with its closing.
+  std::mutex screenMutex;
+};

@@ -1,0 +1,145 @@
+// The viewer exports: their start-up order, their refusals of bad values, and a viewer replaced
+// while streams decode.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "channel_slot.h"
+#include "control_topbar.h"
+#include "wall_fixture.h"
+
+namespace {
+
+struct PanelState {
+  int columns, rows, mode;
+  std::string title;
+  bool operator==(const PanelState& o) const {
+    return columns == o.columns && rows == o.rows && mode == o.mode && title == o.title;
+  }
+};
+
+PanelState StateOf(RenderMain& viewer) {
+  const auto lock = viewer.LockUi();
+  const SLabel& big = viewer.uiCenter->titleLabel;
+  return {viewer.uiCenter->columns, viewer.uiCenter->rows, viewer.controlTopBar->mode,
+          SLabel(big).GetCaption()};
+}
+
+TEST(ViewerExports, SettingsMadeBeforeTheWallIsUpAreAppliedWhenItIs) {
+  ViewerWall wall;
+  // Made before the screen exists: nothing of the wall is there yet to take them.
+  kvVideoGLSetMonitor(4, 3);
+  kvVideoGLBGText("EARLY");
+  kvVideoMode(1);
+  kvVideoMode(0);
+  ASSERT_TRUE(wall.StartAndWait());
+  EXPECT_EQ(StateOf(*wall.viewer), (PanelState{4, 3, 0, "EARLY"}));
+  const auto lock = wall.viewer->LockUi();
+  for (const SLabel& label : wall.viewer->uiCenter->cellTitleLabels)
+    ASSERT_EQ(SLabel(label).GetCaption(), "EARLY");
+  // And the cells were fitted to the window without any resize from the host.
+  EXPECT_EQ(wall.viewer->uiCenter->gridWindow.Get()->size, glm::ivec2(638, 478));
+}
+
+TEST(ViewerExports, ASecondStartAndBadWindowsMakeNoScreen) {
+  ViewerWall wall;
+  kvVideoGLStart(nullptr);
+  EXPECT_EQ(wall.viewer->Get(), nullptr);
+  HWND dead = nullptr;
+  {
+    PlainWindow gone(100, 100);
+    dead = gone.hwnd;
+  }
+  kvVideoGLStart(dead);
+  EXPECT_EQ(wall.viewer->Get(), nullptr);
+
+  ASSERT_TRUE(wall.StartAndWait());
+  gxGL* screen = wall.viewer->Get();
+  PlainWindow other(200, 200);
+  kvVideoGLStart(other.hwnd);
+  kvVideoGLStart(wall.window.hwnd);
+  EXPECT_EQ(wall.viewer->Get(), screen);
+  EXPECT_EQ(wall.viewer->GetHWND(), wall.window.hwnd);
+}
+
+TEST(ViewerExports, OutOfRangeGridsViewsTitlesAndModesChangeNothing) {
+  Recorder recorder;
+  ViewerWall wall;
+  ASSERT_TRUE(wall.StartAndWait());
+  for (int view = 0; view < 4; ++view) recorder.Show(view, view);
+  kvVideoGLBGText("TITLE");
+  const PanelState before = StateOf(*wall.viewer);
+  ASSERT_EQ(before, (PanelState{2, 2, 0, "TITLE"}));
+
+  const std::string longTitle(10000, 'A');
+  const struct {
+    const char* what;
+    std::function<void()> call;
+  } rows[] = {
+      {"grid 0 x 4", [] { kvVideoGLSetMonitor(0, 4); }},
+      {"grid -1 x 2", [] { kvVideoGLSetMonitor(-1, 2); }},
+      {"grid 129 x 1", [] { kvVideoGLSetMonitor(129, 1); }},
+      {"grid 12 x 11", [] { kvVideoGLSetMonitor(12, 11); }},
+      {"grid 100000 x 100000", [] { kvVideoGLSetMonitor(100000, 100000); }},
+      {"grid 65536 x 65536 (wraps to 0 in 32 bits)", [] { kvVideoGLSetMonitor(65536, 65536); }},
+      {"grid INT_MAX x 2", [] { kvVideoGLSetMonitor(INT_MAX, 2); }},
+      {"title of 10000 bytes", [&] { kvVideoGLBGText(longTitle.c_str()); }},
+      {"title with a lone lead byte", [] { kvVideoGLBGText("AB\x81"); }},
+      {"title with an invalid pair", [] { kvVideoGLBGText("\xFF\xFF"); }},
+      {"null title", [] { kvVideoGLBGText(nullptr); }},
+      {"mode 2", [] { kvVideoMode(2); }},
+      {"mode -1", [] { kvVideoMode(-1); }},
+      {"mode 0 while in the grid", [] { kvVideoMode(0); }},
+      {"close view -1", [] { EXPECT_EQ(kvVideoClose(-1), -1); }},
+      {"close view 129", [] { EXPECT_EQ(kvVideoClose(129), -1); }},
+      {"close view 100000", [] { EXPECT_EQ(kvVideoClose(100000), -1); }},
+      {"resize -5 x 10", [] { kvVideoGLResize(-5, 10); }},
+  };
+  for (const auto& row : rows) {
+    row.call();
+    EXPECT_EQ(StateOf(*wall.viewer), before) << row.what;
+  }
+  // A view mapped past the textured slots shows its title, and the wall goes on drawing.
+  recorder.PlayInto(8, 130);
+  wall.viewer->m_video_map.Set(2, 130);
+  ASSERT_TRUE(WaitUntil([&] { return wall.viewer->channelSlots[130].hasVideo.load(); }));
+  EXPECT_TRUE(wall.Shows([&] {
+    const auto lock = wall.viewer->LockUi();
+    return wall.viewer->uiCenter->cellTitleLabels[2].Get()->visible &&
+           !wall.viewer->uiCenter->cellTitleLabels[3].Get()->visible;
+  }));
+  // View 3 still shows its channel beside it.
+  EXPECT_TRUE(wall.Shows([&] { return Near(wall.At(478, 286), ChannelRgb(3)); }));
+}
+
+// The old viewer goes whole while 16 streams keep decoding: its render thread is joined before
+// kvVideoGLCreate returns, and the new viewer gets the pictures and draws them.
+TEST(ViewerExports, AViewerReplacedWhileSixteenStreamsDecode) {
+  Recorder recorder;
+  PlainWindow window(640, 480);
+  kvVideoGLCreate();
+  for (int round = 0; round < 4; ++round) {
+    std::weak_ptr<RenderMain> weak = g_render_main.Get();
+    kvVideoGLStart(window.hwnd);
+    if (round == 0) {
+      for (int view = 0; view < 16; ++view) recorder.Show(view, view);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    kvVideoGLCreate();
+    EXPECT_TRUE(weak.expired()) << "round " << round;
+  }
+  // The registry still sends the streams to their slots, now in the newest viewer, which
+  // draws them once views show them.
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  kvVideoGLStart(window.hwnd);
+  const int firstSlot = g_stream_registry.NextSlot() - 16;
+  for (int view = 0; view < 16; ++view) viewer->m_video_map.Set(view, firstSlot + view);
+  EXPECT_TRUE(WaitUntil([&] {
+    for (int view = 0; view < 16; ++view)
+      if (!viewer->channelSlots[firstSlot + view].hasVideo.load()) return false;
+    return viewer->stats.picturesDrawn.load() > 0;
+  }));
+  kvVideoGLCreate();
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The video wall on a real window (Xvfb, Mesa): pictures of simulated channels read back from
+// the frames in their cells, the selection outline, closed views, the single view, grid and size
+// changes, and what the upload pass takes.
+#include <gtest/gtest.h>
+
+#include "channel_slot.h"
+#include "control_topbar.h"
+#include "wall_fixture.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// A point in the top part of a view's cell, where the channel's flat colour lies (the bottom
+// quarter has the moving bar, the middle the title). The grid window is the window less two
+// pixels each way.
+struct Point {
+  int x, y;
+};
+Point InCell(int view, int columns, int rows, int width = kWidth, int height = kHeight) {
+  const int cw = (width - 2) / columns;
+  const int ch = (height - 2) / rows;
+  return {(view % columns) * cw + cw / 2, (view / columns) * ch + ch / 5};
+}
+
+bool RedNear(ViewerWall& wall, int x, int y) {
+  for (int dx = -1; dx <= 1; ++dx)
+    if (IsRed(wall.At(x + dx, y))) return true;
+  return false;
+}
+
+bool CellShows(ViewerWall& wall, int view, int channel, int columns = 2, int rows = 2) {
+  const Point p = InCell(view, columns, rows);
+  return Near(wall.At(p.x, p.y), ChannelRgb(channel));
+}
+
+TEST(Wall, FourChannelsShowInTheirCellsWithTheSelectionOutlineAfterAStartWithoutResize) {
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());  // the host never sends a size
+  const int channels[4] = {3, 7, 1, 12};
+  for (int view = 0; view < 4; ++view) recorder.Show(channels[view], view);
+
+  EXPECT_TRUE(wall.Shows([&] {
+    for (int view = 0; view < 4; ++view)
+      if (!CellShows(wall, view, channels[view])) return false;
+    return true;
+  })) << "cells: "
+      << testing::PrintToString(wall.At(160, 47));
+
+  // View 0 is selected at start: its outline runs 2 pixels inside its 319 x 239 cell.
+  EXPECT_TRUE(RedNear(wall, 2, 120));
+  EXPECT_TRUE(RedNear(wall, 317, 120));
+  EXPECT_FALSE(RedNear(wall, 321, 360));
+  {
+    const auto lock = wall.viewer->LockUi();
+    wall.viewer->selectedView = 4;
+  }
+  EXPECT_TRUE(wall.Shows([&] { return RedNear(wall, 321, 360) && !RedNear(wall, 2, 120); }));
+}
+
+TEST(Wall, AClosedViewShowsItsTitleAndAStreamThatNeverDeliveredClosesToo) {
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  recorder.Show(2, 0);
+  const int64_t shown = recorder.Show(5, 1);
+  const int64_t silent = recorder.Show(6, 2, /*start=*/false);
+  ASSERT_TRUE(wall.Shows([&] { return CellShows(wall, 1, 5) && CellShows(wall, 0, 2); }));
+
+  SdkSim_ClearLog();
+  EXPECT_EQ(kvVideoClose(1), 0);
+  EXPECT_TRUE(wall.Shows([&] { return !CellShows(wall, 1, 5) && CellShows(wall, 0, 2); }));
+  {
+    const auto lock = wall.viewer->LockUi();
+    EXPECT_TRUE(wall.viewer->uiCenter->cellTitleLabels[1].Get()->visible);
+    EXPECT_FALSE(wall.viewer->uiCenter->cellTitleLabels[0].Get()->visible);
+  }
+  // The stream of a view that never had a picture is stopped and disconnected all the same.
+  EXPECT_EQ(kvVideoClose(2), 0);
+  const std::string log = SdkLog();
+  for (const int64_t stream : {shown, silent}) {
+    const std::string h = std::to_string(stream);
+    EXPECT_NE(log.find("VideoNetClient_StreamMediaControl " + h + " 2"), std::string::npos) << log;
+    EXPECT_NE(log.find("VideoNetClient_RealStreamDisconnect " + h), std::string::npos) << log;
+  }
+  // A view without a stream has nothing to close.
+  EXPECT_EQ(kvVideoClose(3), -1);
+}
+
+TEST(Wall, SingleViewShowsSlotZeroFullSizeAndGridModeRestoresTheGrid) {
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  kvVideoGLSetMonitor(2, 2);
+  for (int view = 0; view < 4; ++view) recorder.Show(view, view);
+  recorder.PlayInto(9, 0);  // slot 0 is no view's: only the single view shows it
+  ASSERT_TRUE(wall.Shows([&] { return CellShows(wall, 3, 3) && CellShows(wall, 0, 0); }));
+
+  kvVideoMode(1);
+  EXPECT_TRUE(wall.Shows([&] {
+    return Near(wall.At(kWidth / 2, 60), ChannelRgb(9)) && Near(wall.At(40, 300), ChannelRgb(9)) &&
+           Near(wall.At(600, 300), ChannelRgb(9));
+  }));
+  kvVideoMode(0);
+  EXPECT_TRUE(wall.Shows([&] {
+    for (int view = 0; view < 4; ++view)
+      if (!CellShows(wall, view, view)) return false;
+    return true;
+  }));
+  const auto lock = wall.viewer->LockUi();
+  EXPECT_EQ(wall.viewer->uiCenter->columns, 2);
+  EXPECT_EQ(wall.viewer->uiCenter->rows, 2);
+}
+
+TEST(Wall, GridChangesAndResizesShowOnTheNextFrames) {
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  for (int view = 0; view < 9; ++view) recorder.Show(view, view);
+  ASSERT_TRUE(wall.Shows([&] { return CellShows(wall, 3, 3); }));
+
+  kvVideoGLSetMonitor(3, 3);
+  EXPECT_TRUE(
+      wall.Shows([&] { return CellShows(wall, 8, 8, 3, 3) && CellShows(wall, 4, 4, 3, 3); }));
+  kvVideoGLSetMonitor(1, 1);
+  EXPECT_TRUE(wall.Shows([&] { return Near(wall.At(600, 300), ChannelRgb(0)); }));
+
+  // The screen draws 320 x 240 from now on: a 2 x 2 grid of 159 x 119 cells.
+  kvVideoGLSetMonitor(2, 2);
+  kvVideoGLResize(320, 240);
+  EXPECT_TRUE(wall.Shows([&] {
+    const Point p = InCell(3, 2, 2, 320, 240);
+    return Near(wall.At(p.x, p.y), ChannelRgb(3));
+  }));
+  const auto lock = wall.viewer->LockUi();
+  const Widget* cell = wall.viewer->uiCenter->cellFrames[3].Get();
+  EXPECT_EQ(cell->size, glm::ivec2(159, 119));
+  EXPECT_EQ(cell->position, glm::ivec2(159, 119));
+}
+
+// Pictures stored straight into a slot: each upload takes only what arrived since the last one,
+// through the same texture while the size holds and through new storage when it changes.
+TEST(Wall, AnUploadPassTakesOnlyPicturesThatArrivedSinceTheLast) {
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  kvVideoGLSetMonitor(1, 1);
+  constexpr int kSlot = 40;
+  wall.viewer->m_video_map.Set(0, kSlot);
+  ChannelSlot& slot = wall.viewer->channelSlots[kSlot];
+  const std::atomic<uint32_t> generation{0};
+  auto store = [&](int w, int h, uint8_t b, uint8_t g, uint8_t r) {
+    std::vector<uint8_t> bgr(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < bgr.size(); i += 3) {
+      bgr[i] = b;
+      bgr[i + 1] = g;
+      bgr[i + 2] = r;
+    }
+    ASSERT_TRUE(slot.StoreFrame(h, w, bgr, SlotSource_VideoNetClient, StoreGuard(generation, 0)));
+  };
+  const int64_t before = wall.viewer->stats.picturesUploaded.load();
+
+  store(64, 48, 0, 0, 255);
+  EXPECT_TRUE(wall.Shows([&] { return Near(wall.At(300, 200), Rgb{255, 0, 0}, 4); }));
+  const int frames = wall.probe->Captures();
+  ASSERT_TRUE(WaitUntil([&] { return wall.probe->Captures() >= frames + 10; }));
+  EXPECT_EQ(wall.viewer->stats.picturesUploaded.load() - before, 1);
+  EXPECT_FALSE(slot.newFrame.load());
+
+  const struct {
+    const char* what;
+    int w, h;
+    Rgb colour;
+  } rows[] = {
+      {"same size", 64, 48, Rgb{0, 255, 0}},
+      {"another size", 32, 96, Rgb{0, 0, 255}},
+      {"same size again", 32, 96, Rgb{255, 255, 0}},
+  };
+  int64_t uploads = 1;
+  for (const auto& row : rows) {
+    store(row.w, row.h, static_cast<uint8_t>(std::get<2>(row.colour)),
+          static_cast<uint8_t>(std::get<1>(row.colour)),
+          static_cast<uint8_t>(std::get<0>(row.colour)));
+    ++uploads;
+    EXPECT_TRUE(wall.Shows([&] { return Near(wall.At(300, 200), row.colour, 4); })) << row.what;
+    EXPECT_EQ(wall.viewer->stats.picturesUploaded.load() - before, uploads) << row.what;
+  }
+}
+
+}  // namespace
