@@ -95,6 +95,19 @@ KV_API void kvVideoGLResize(int width, int height);
 KV_API void kvVideoGLUpdate(void);
 KV_API int kvVideoGetStats(KvVideoStats* stats);
 
+// The video window, made on a thread of its own that runs its message loop until the window is
+// destroyed. kvWindowCreate puts it, shown and without frame, into the last descendant of this
+// process's foreground window, whose parent then receives the window's notifications;
+// kvWindowCreateMFC leaves placing and showing to the host. Both return null when no window
+// came within 3 seconds.
+KV_API HWND kvWindowCreate(void);
+KV_API HWND kvWindowCreateMFC(void);
+// ShowWindow(SW_SHOW), ShowWindow(SW_HIDE) and SetWindowPos (no activation, no z-order change)
+// on any window; their results.
+KV_API int kvWindowShow(HWND hwnd);
+KV_API int kvWindowHide(HWND hwnd);
+KV_API int kvWindowSetPosition(HWND hwnd, int x, int y, int width, int height);
+
 #ifdef __cplusplus
 }
 #endif

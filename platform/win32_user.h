@@ -336,6 +336,10 @@ PLATFORM_API HWND WINAPI GetParent(HWND hWnd);
 PLATFORM_API HWND WINAPI SetParent(HWND hWndChild, HWND hWndNewParent);
 PLATFORM_API BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 PLATFORM_API HWND WINAPI GetForegroundWindow(void);
+// The id of the window's thread (0 for an invalid window); *lpdwProcessId, when given, gets the
+// id of its process.
+PLATFORM_API DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
+PLATFORM_API DWORD WINAPI GetCurrentProcessId(void);
 PLATFORM_API BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 PLATFORM_API BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                                       UINT uFlags);

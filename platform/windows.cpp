@@ -1,9 +1,12 @@
 // Window classes and windows: creation, destruction, the window tree, visibility, geometry
 // and the window words. Every window is an X window with the GLX visual of x_display.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "window_registry.h"
 #include "x_display.h"
@@ -222,7 +225,9 @@ void ForgetThreadWindows(const std::shared_ptr<ThreadQueue>& q) {
     std::lock_guard<std::mutex> lock(r.mutex);
     for (auto& entry : r.windows) {
       const WindowPtr& w = entry.second;
-      if (w->owner != q) continue;
+      // A window that a DestroyWindow is taking down is left to it: that call still sends
+      // WM_DESTROY to the windows of other threads below it, whose threads may end on it.
+      if (w->owner != q || w->state == WindowObject::State::kDestroying) continue;
       // Only subtrees whose root is not itself going with an ancestor.
       bool ancestor_goes = false;
       for (WindowPtr p = r.FindLocked(w->parent); p; p = r.FindLocked(p->parent)) {
@@ -422,6 +427,17 @@ HWND WINAPI GetForegroundWindow(void) {
   std::lock_guard<std::mutex> lock(r.mutex);
   return r.activations.empty() ? nullptr : r.activations.back();
 }
+
+DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+  WindowPtr w = LookupWindow(hWnd);
+  if (!w) return 0;
+  if (lpdwProcessId != nullptr) *lpdwProcessId = GetCurrentProcessId();
+  // Thread ids are not numbers here; a hash of the owner's id stands in, never 0.
+  const size_t h = std::hash<std::thread::id>{}(w->owner->thread);
+  return static_cast<DWORD>(h ^ (h >> 32)) | 1u;
+}
+
+DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   const XDisplayInfo* x = X();

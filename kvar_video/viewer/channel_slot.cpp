@@ -13,3 +13,10 @@ bool ChannelSlot::StoreFrame(int rows, int cols, std::vector<uint8_t>& bgr, int 
   newFrame = true;
   return true;
 }
+
+void ChannelSlot::ClearVideo() {
+  std::lock_guard<std::mutex> lock(frameMutex);
+  hasVideo = false;
+  newFrame = false;
+  quality = StreamQuality_Unknown;
+}

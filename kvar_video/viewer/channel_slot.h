@@ -48,4 +48,7 @@ class ChannelSlot {
   // *replaced (when given) tells whether the picture displaced one no upload had taken.
   bool StoreFrame(int rows, int cols, std::vector<uint8_t>& bgr, int source,
                   const StoreGuard& guard, bool* replaced = nullptr);
+  // A closed stream: no video, no new picture, no quality (under the frame mutex). The identity
+  // and the source stay, so the view keeps its slot and shows its title.
+  void ClearVideo();
 };

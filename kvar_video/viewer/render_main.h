@@ -89,14 +89,14 @@ class RenderMain : public SOpenGl {
   // The screen takes the size at once; the centre panel follows once initialised.
   void Resize(int width, int height);
 
-  GlMouse zoomMouse;          // UI lock
-  GlMouse dragMouse;          // UI lock
-  int dragSourceView = -1;    // UI lock
-  int dropTargetView = -1;    // UI lock
-  bool zoomed = false;        // UI lock
+  GlMouse zoomMouse;        // UI lock
+  GlMouse dragMouse;        // UI lock
+  int dragSourceView = -1;  // UI lock
+  int dropTargetView = -1;  // UI lock
+  bool zoomed = false;      // UI lock
   std::atomic<bool> initialised{false};
-  int selectedView = 1;       // UI lock; the selected view plus one
-  Resource_Main resources;    // render thread only
+  int selectedView = 1;                           // UI lock; the selected view plus one
+  Resource_Main resources;                        // render thread only
   std::shared_ptr<Control_TopBar> controlTopBar;  // made by the init hook; its mode: UI lock
   std::shared_ptr<UI_Center> uiCenter;            // made by the init hook; its widgets: UI lock
   std::shared_ptr<Control_Center> controlCenter;  // made by the init hook
@@ -104,6 +104,9 @@ class RenderMain : public SOpenGl {
   // Index = channel slot = decoder channel (and, below 128, texture).
   std::array<ChannelSlot, kChannelSlotCount> channelSlots;
   ViewChannelMap m_video_map;
+  // The view the popup menu was last opened on: its commands act on it, whatever the selection
+  // has become meanwhile. -1 before the first menu.
+  std::atomic<int> menuView{-1};
   std::array<uint32_t, kTextureCount> textures{};  // render thread only
   // 0 uploads on every frame until the host sets a pace.
   std::atomic<int> updateDelayMs{0};

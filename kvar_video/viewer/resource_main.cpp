@@ -9,15 +9,24 @@ constexpr const char* kImageFolder = "Common/Images/";
 // File of each image index. "button_wide.png" is loaded twice, so the normal and mouse-over
 // states of the close buttons hold images of their own.
 constexpr const char* kImageFiles[Resource_Main::kImageCount] = {
-    "main_bg1.bmp",     "custom_control_bk4.bmp", "button_wide.png",  "button_wide.png",
-    "button2_wide.png", "cms_tittle.png",         "menu1_on.png",     "menu1_off.png",
-    "menu2_on.png",     "menu2_off.png",          "menu3_on.png",     "menu3_off.png",
-    "menu4_on.png",     "menu4_off.png",          "menu5_on.png",     "menu5_off.png",
-    "btn_min.png",      "btn_max.png",            "btn_close.png",    "sub01.png",
-    "sub02.png",        "sub03.png",              "sub04.png",        "sub05.png",
-    "sub06.png",        "icon_left.png",          "icon_right.png",   "icon_page.png",
-    "icon_left_pane.png", "icon_center1.png",     "icon_center2.png", "icon_center3.png",
-    "icon_center4.png", "nosignal_logo.png",      "white.png",        "black.png",
+    "main_bg1.bmp",       "custom_control_bk4.bmp",
+    "button_wide.png",    "button_wide.png",
+    "button2_wide.png",   "cms_tittle.png",
+    "menu1_on.png",       "menu1_off.png",
+    "menu2_on.png",       "menu2_off.png",
+    "menu3_on.png",       "menu3_off.png",
+    "menu4_on.png",       "menu4_off.png",
+    "menu5_on.png",       "menu5_off.png",
+    "btn_min.png",        "btn_max.png",
+    "btn_close.png",      "sub01.png",
+    "sub02.png",          "sub03.png",
+    "sub04.png",          "sub05.png",
+    "sub06.png",          "icon_left.png",
+    "icon_right.png",     "icon_page.png",
+    "icon_left_pane.png", "icon_center1.png",
+    "icon_center2.png",   "icon_center3.png",
+    "icon_center4.png",   "nosignal_logo.png",
+    "white.png",          "black.png",
 };
 
 // The order in which the files are read: the sub-menu images come before the window buttons.

@@ -45,8 +45,8 @@ void UI_Center::Create() {
     cellOverlays[i].SetVisible(false);
     cellNumberBoxes[i].Create(cellOverlays[i].Get(), 123, 23, 0, 1, std::to_string(i + 1),
                               resources->uiFont, 20);
-    cellCloseButtons[i].Create(cellOverlays[i].Get(), kCloseButtonSize, kCloseButtonSize, 0, 1,
-                               "X", resources->uiFont, 20);
+    cellCloseButtons[i].Create(cellOverlays[i].Get(), kCloseButtonSize, kCloseButtonSize, 0, 1, "X",
+                               resources->uiFont, 20);
     if (Widget* b = cellCloseButtons[i].Get()) b->baseSize = {kCloseButtonSize, kCloseButtonSize};
     cellCloseButtons[i].SetImage(images[Resource_Main::kCloseNormal],
                                  images[Resource_Main::kCloseOver],
@@ -110,7 +110,8 @@ void UI_Center::Layout() {
       const double tw = kTitleWidth * s;
       const double th = kTitleHeight * s;
       title->size = {static_cast<int>(tw), static_cast<int>(th)};
-      title->position = {static_cast<int>((cellW - tw) * 0.5), static_cast<int>((cellH - th) * 0.5)};
+      title->position = {static_cast<int>((cellW - tw) * 0.5),
+                         static_cast<int>((cellH - th) * 0.5)};
       title->textFontSize = static_cast<int>(std::min(th, tw));
     }
   }

@@ -68,10 +68,7 @@ int kvVideoClose(int view) {
   if (!CloseSlotStream(slot, family, s.hStream.load())) return -1;
   {
     const auto lock = viewer->LockUi();
-    std::lock_guard<std::mutex> frame(s.frameMutex);
-    s.hasVideo = false;
-    s.newFrame = false;
-    s.quality = StreamQuality_Unknown;
+    s.ClearVideo();
   }
   return 0;
 }

@@ -46,7 +46,8 @@ TEST(Wall, FourChannelsShowInTheirCellsWithTheSelectionOutlineAfterAStartWithout
     for (int view = 0; view < 4; ++view)
       if (!CellShows(wall, view, channels[view])) return false;
     return true;
-  })) << "cells: " << testing::PrintToString(wall.At(160, 47));
+  })) << "cells: "
+      << testing::PrintToString(wall.At(160, 47));
 
   // View 0 is selected at start: its outline runs 2 pixels inside its 319 x 239 cell.
   EXPECT_TRUE(RedNear(wall, 2, 120));
@@ -121,7 +122,8 @@ TEST(Wall, GridChangesAndResizesShowOnTheNextFrames) {
   ASSERT_TRUE(wall.Shows([&] { return CellShows(wall, 3, 3); }));
 
   kvVideoGLSetMonitor(3, 3);
-  EXPECT_TRUE(wall.Shows([&] { return CellShows(wall, 8, 8, 3, 3) && CellShows(wall, 4, 4, 3, 3); }));
+  EXPECT_TRUE(
+      wall.Shows([&] { return CellShows(wall, 8, 8, 3, 3) && CellShows(wall, 4, 4, 3, 3); }));
   kvVideoGLSetMonitor(1, 1);
   EXPECT_TRUE(wall.Shows([&] { return Near(wall.At(600, 300), ChannelRgb(0)); }));
 
@@ -178,7 +180,8 @@ TEST(Wall, AnUploadPassTakesOnlyPicturesThatArrivedSinceTheLast) {
   int64_t uploads = 1;
   for (const auto& row : rows) {
     store(row.w, row.h, static_cast<uint8_t>(std::get<2>(row.colour)),
-          static_cast<uint8_t>(std::get<1>(row.colour)), static_cast<uint8_t>(std::get<0>(row.colour)));
+          static_cast<uint8_t>(std::get<1>(row.colour)),
+          static_cast<uint8_t>(std::get<0>(row.colour)));
     ++uploads;
     EXPECT_TRUE(wall.Shows([&] { return Near(wall.At(300, 200), row.colour, 4); })) << row.what;
     EXPECT_EQ(wall.viewer->stats.picturesUploaded.load() - before, uploads) << row.what;

@@ -11,8 +11,6 @@
 #include <string>
 #include <tuple>
 
-#include "win32.h"
-
 #include "frame_probe.h"
 #include "kvar_video.h"
 #include "library_globals.h"
@@ -20,6 +18,7 @@
 #include "sdk_sim_control.h"
 #include "stream_test_support.h"
 #include "ui_center.h"
+#include "win32.h"
 
 // A top-level window whose procedure is the default one: the viewer hears of it only through
 // the exports.
