@@ -2,6 +2,10 @@
 // of the views (grid, outlines, drag preview, zoomed view, single view) beneath the panels.
 #include <GL/glew.h>
 
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include "control_topbar.h"
@@ -16,6 +20,12 @@ int64_t SteadyNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 bool IsTextured(int slot) {
@@ -42,6 +52,7 @@ bool Held(const SButton& select) {
 }  // namespace
 
 void RenderMain::GlInit() {
+  stats.renderThreadId = static_cast<int>(syscall(SYS_gettid));
   glGenTextures(kTextureCount, textures.data());
 
   resources.SetOwner(this);
@@ -72,6 +83,7 @@ void RenderMain::FitPanelToWindow() {
 }
 
 void RenderMain::GlUpdate() {
+  state_->frameCpuStartNs = ThreadCpuNs();
   const int64_t elapsedMs = (SteadyNowNs() - last_update_ns.load()) / 1000000;
   if (elapsedMs < updateDelayMs.load()) return;
   last_update_ns = SteadyNowNs();
@@ -167,6 +179,7 @@ void RenderMain::GlDraw() {
     if (state_->arrivalNs[i] > 0) stats.RecordLatency(now - state_->arrivalNs[i]);
   }
   state_->drawnThisFrame.fill(false);
+  stats.hookCpuNs.fetch_add(ThreadCpuNs() - state_->frameCpuStartNs, std::memory_order_relaxed);
 }
 
 void RenderMain::DrawGrid() {

@@ -18,6 +18,7 @@ struct WallState {
   std::array<int64_t, RenderMain::kTextureCount> arrivalNs{};
   std::array<bool, RenderMain::kTextureCount> unshown{};
   std::array<bool, RenderMain::kTextureCount> drawnThisFrame{};
+  int64_t frameCpuStartNs = 0;  // the render thread's CPU clock when this frame's update began
 
   // Guards the pending settings; taken inside the UI lock. The init hook applies them in the
   // order they were made (grid and mode depend on each other), the title whenever.
