@@ -233,7 +233,7 @@ void PrintRates(const KvVideoStats& now, const KvVideoStats& before, double inte
       rate(now.framesReceived, before.framesReceived),
       rate(now.picturesDecoded, before.picturesDecoded),
       rate(now.picturesUploaded, before.picturesUploaded),
-      rate(now.picturesDrawn, before.picturesDrawn), rate(now.framesDrawn, before.framesDrawn),
+      rate(now.picturesShown, before.picturesShown), rate(now.framesDrawn, before.framesDrawn),
       static_cast<long long>(now.packetsDropped - before.packetsDropped),
       static_cast<long long>(now.picturesReplaced - before.picturesReplaced));
   std::fflush(stdout);

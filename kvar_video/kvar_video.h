@@ -27,7 +27,7 @@ typedef struct KvVideoStats {
   int64_t picturesUploaded;  // texture uploads
   int64_t bytesUploaded;
   int64_t framesDrawn;       // wall frames drawn
-  int64_t picturesDrawn;     // textured views drawn over all frames
+  int64_t picturesShown;     // uploaded pictures that a wall frame has drawn
 } KvVideoStats;
 
 #ifdef __cplusplus

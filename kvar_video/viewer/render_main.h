@@ -38,6 +38,10 @@ struct WallStats {
   std::atomic<int64_t> bytesUploaded{0};
   std::atomic<int64_t> framesDrawn{0};    // draw hooks that drew the wall
   std::atomic<int64_t> picturesDrawn{0};  // textured views drawn, over all frames
+  std::atomic<int64_t> picturesShown{0};  // pictures drawn for the first time
+  std::atomic<int64_t> bytesStored{0};    // bytes of the pictures stored into slots 0 to 127
+  std::atomic<int64_t> hookCpuNs{0};      // render thread's CPU time in the update and draw hooks
+  std::atomic<int> renderThreadId{0};     // the kernel's id of the render thread, 0 before init
 
   // Time from the SDK's frame callback to the end of the first draw hook that drew the
   // picture, for the most recent kLatencyRing pictures.

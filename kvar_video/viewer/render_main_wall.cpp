@@ -2,6 +2,10 @@
 // of the views (grid, outlines, drag preview, zoomed view, single view) beneath the panels.
 #include <GL/glew.h>
 
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <chrono>
 
 #include "control_topbar.h"
@@ -16,6 +20,12 @@ int64_t SteadyNowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 bool IsTextured(int slot) {
@@ -37,6 +47,7 @@ bool CellRect(const SWindow& frame, Rect* r) {
 }  // namespace
 
 void RenderMain::GlInit() {
+  stats.renderThreadId = static_cast<int>(syscall(SYS_gettid));
   glGenTextures(kTextureCount, textures.data());
 
   resources.SetOwner(this);
@@ -67,6 +78,7 @@ void RenderMain::FitPanelToWindow() {
 }
 
 void RenderMain::GlUpdate() {
+  state_->frameCpuStartNs = ThreadCpuNs();
   const int64_t elapsedMs = (SteadyNowNs() - last_update_ns.load()) / 1000000;
   if (elapsedMs < updateDelayMs.load()) return;
   last_update_ns = SteadyNowNs();
@@ -99,7 +111,8 @@ void RenderMain::UploadTexture(int slot) {
     state_->textureHeight[slot] = h;
   }
   glBindTexture(GL_TEXTURE_2D, 0);
-  state_->unshownArrivalNs[slot] = s.arrivalNs;
+  state_->arrivalNs[slot] = s.arrivalNs;
+  state_->unshown[slot] = true;
   stats.picturesUploaded.fetch_add(1, std::memory_order_relaxed);
   stats.bytesUploaded.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
 }
@@ -155,12 +168,13 @@ void RenderMain::GlDraw() {
   // Pictures drawn for the first time: how long since their frames left the SDK.
   const int64_t now = SteadyNowNs();
   for (int i = 0; i < kTextureCount; ++i) {
-    int64_t& arrival = state_->unshownArrivalNs[i];
-    if (arrival == 0 || !state_->drawnThisFrame[i]) continue;
-    stats.RecordLatency(now - arrival);
-    arrival = 0;
+    if (!state_->unshown[i] || !state_->drawnThisFrame[i]) continue;
+    state_->unshown[i] = false;
+    stats.picturesShown.fetch_add(1, std::memory_order_relaxed);
+    if (state_->arrivalNs[i] > 0) stats.RecordLatency(now - state_->arrivalNs[i]);
   }
   state_->drawnThisFrame.fill(false);
+  stats.hookCpuNs.fetch_add(ThreadCpuNs() - state_->frameCpuStartNs, std::memory_order_relaxed);
 }
 
 void RenderMain::DrawGrid() {

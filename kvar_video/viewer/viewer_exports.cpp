@@ -113,7 +113,7 @@ int kvVideoGetStats(KvVideoStats* out) {
     out->picturesUploaded = w.picturesUploaded.load();
     out->bytesUploaded = w.bytesUploaded.load();
     out->framesDrawn = w.framesDrawn.load();
-    out->picturesDrawn = w.picturesDrawn.load();
+    out->picturesShown = w.picturesShown.load();
   }
   return 0;
 }

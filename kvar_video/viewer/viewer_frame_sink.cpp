@@ -16,7 +16,9 @@ void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, std::vector<ui
   }
   viewer->stats.picturesStored.fetch_add(1, std::memory_order_relaxed);
   // Only textured slots are uploaded; a picture elsewhere is never waited for.
-  if (replaced && channel < RenderMain::kTextureCount) {
-    viewer->stats.picturesReplaced.fetch_add(1, std::memory_order_relaxed);
+  if (channel < RenderMain::kTextureCount) {
+    viewer->stats.bytesStored.fetch_add(static_cast<int64_t>(rows) * cols * 3,
+                                        std::memory_order_relaxed);
+    if (replaced) viewer->stats.picturesReplaced.fetch_add(1, std::memory_order_relaxed);
   }
 }

@@ -11,11 +11,14 @@
 
 struct WallState {
   // Render thread only: the picture size each texture was last given storage for (0: none),
-  // and when the SDK handed over the frame of the picture it shows (0: shown already).
+  // when the SDK handed over the frame of the picture it holds, whether a frame has drawn that
+  // picture yet, and whether this frame has.
   std::array<int, RenderMain::kTextureCount> textureWidth{};
   std::array<int, RenderMain::kTextureCount> textureHeight{};
-  std::array<int64_t, RenderMain::kTextureCount> unshownArrivalNs{};
+  std::array<int64_t, RenderMain::kTextureCount> arrivalNs{};
+  std::array<bool, RenderMain::kTextureCount> unshown{};
   std::array<bool, RenderMain::kTextureCount> drawnThisFrame{};
+  int64_t frameCpuStartNs = 0;  // the render thread's CPU clock when this frame's update began
 
   // Guards the pending settings; taken inside the UI lock. The init hook applies them in the
   // order they were made (grid and mode depend on each other), the title whenever.

@@ -130,7 +130,7 @@ TEST(ViewerExports, AViewerReplacedWhileSixteenStreamsDecode) {
   }
   // The registry still sends the streams to their slots, now in the newest viewer, which
   // draws them once views show them.
-  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  std::shared_ptr<RenderMain> viewer = g_render_main.Get();
   kvVideoGLStart(window.hwnd);
   const int firstSlot = g_stream_registry.NextSlot() - 16;
   for (int view = 0; view < 16; ++view) viewer->m_video_map.Set(view, firstSlot + view);
@@ -139,6 +139,7 @@ TEST(ViewerExports, AViewerReplacedWhileSixteenStreamsDecode) {
       if (!viewer->channelSlots[firstSlot + view].hasVideo.load()) return false;
     return viewer->stats.picturesDrawn.load() > 0;
   }));
+  viewer.reset();
   kvVideoGLCreate();
 }
 

@@ -1,0 +1,240 @@
+// The video wall live: the library's viewer on a 1920 x 1080 window, fed by the simulated
+// recorder at 25 frames a second per channel through the library's exports, for a few seconds.
+// Reported per run:
+//   hook_ms_per_frame, hook_core_share: the render thread's CPU time in the update and draw
+//     hooks (uploads and the wall's drawing) per frame, and as a share of one core;
+//   render_thread_core_share: the whole render thread (with the panels' widgets and the swap);
+//   upload_ratio: bytes uploaded over bytes of pictures decoded (1.0 when every picture goes up
+//     once); reupload_ratio: what a pass that re-uploaded every slot with video would give;
+//   latency_p50_ms, latency_p99_ms: from the SDK's frame callback to the end of the first draw
+//     hook that draws the picture (the widget drawing and the swap of that frame follow);
+//   process_cpu_per_s and raw_decode_cpu_per_s: CPU seconds a second of the whole process, and
+//     of bare libavcodec + swscale on the same pictures (the baseline, measured in the same run);
+//     wall_share_of_decode: the hooks' CPU over that baseline.
+// Needs DISPLAY (an Xvfb is enough).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include "kvar_video.h"
+#include "library_globals.h"
+#include "render_main.h"
+#include "sdk_sim_control.h"
+#include "sim_capture.h"
+#include "stream_test_support.h"
+#include "win32.h"
+
+namespace {
+
+constexpr int kFrameRate = 25;
+constexpr int kWarmUpSeconds = 2;
+constexpr int kRunSeconds = 4;
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Nanoseconds on a CPU of the kernel thread tid of this process.
+int64_t TaskCpuNs(int tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
+  int64_t ns = 0;
+  in >> ns;
+  return ns;
+}
+
+// CPU seconds that bare libavcodec and swscale take for one picture of the loop (single
+// thread, one context), the same conversion as the decoder's.
+double RawDecodeSecondsPerPicture(int width, int height) {
+  const std::vector<CapturedFrame> frames =
+      CaptureFrames(SDK_SIM_CODEC_H264, width, height, 0, 50, kFrameRate);
+  if (frames.empty()) return 0;
+  const AVCodec* dec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext* ctx = avcodec_alloc_context3(dec);
+  ctx->thread_count = 1;
+  avcodec_open2(ctx, dec, nullptr);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* sws = nullptr;
+  std::vector<uint8_t> bgr;
+  int pictures = 0;
+  const double start = ThreadCpuSeconds();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const CapturedFrame& f : frames) {
+      av_new_packet(packet, static_cast<int>(f.bytes.size()));
+      std::copy(f.bytes.begin(), f.bytes.end(), packet->data);
+      avcodec_send_packet(ctx, packet);
+      av_packet_unref(packet);
+      while (avcodec_receive_frame(ctx, frame) == 0) {
+        sws = sws_getCachedContext(sws, frame->width, frame->height,
+                                   static_cast<AVPixelFormat>(frame->format), frame->width,
+                                   frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
+                                   nullptr);
+        bgr.resize(static_cast<size_t>(frame->width) * frame->height * 3);
+        uint8_t* dst[4] = {bgr.data(), nullptr, nullptr, nullptr};
+        int stride[4] = {frame->width * 3, 0, 0, 0};
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+        av_frame_unref(frame);
+        ++pictures;
+      }
+    }
+  }
+  const double spent = ThreadCpuSeconds() - start;
+  sws_freeContext(sws);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  avcodec_free_context(&ctx);
+  return pictures ? spent / pictures : 0;
+}
+
+LRESULT CALLBACK BenchWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND OpenWindow(int width, int height) {
+  static const ATOM registered = [] {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = BenchWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = u"bench_wall";
+    return RegisterClassW(&wc);
+  }();
+  (void)registered;
+  return CreateWindowExW(0, u"bench_wall", u"bench", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+struct Snapshot {
+  int64_t hookCpuNs, renderCpuNs, frames, uploaded, stored, shown;
+  double processCpu;
+  std::chrono::steady_clock::time_point at;
+};
+
+Snapshot Take(RenderMain& viewer) {
+  const WallStats& s = viewer.stats;
+  return {s.hookCpuNs.load(),  TaskCpuNs(s.renderThreadId.load()),
+          s.framesDrawn.load(), s.bytesUploaded.load(),
+          s.bytesStored.load(), s.picturesShown.load(),
+          ProcessCpuSeconds(), std::chrono::steady_clock::now()};
+}
+
+// Arguments: channels, picture height (640 x 360 streams come as the low quality, 1920 x 1080
+// as the high one), columns, rows.
+void BM_WallLive(benchmark::State& state) {
+  av_log_set_level(AV_LOG_QUIET);
+  const int channels = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const int width = height * 16 / 9;
+  const bool high = height > 360;
+  const double rawPerPicture = RawDecodeSecondsPerPicture(width, height);
+
+  SdkSimRecorder rec;
+  SdkSim_DefaultRecorder(&rec);
+  rec.channels = channels;
+  rec.low_width = 640;
+  rec.low_height = 360;
+  rec.high_width = 1920;
+  rec.high_height = 1080;
+  rec.frame_rate = kFrameRate;
+  SdkSim_ClearRecorders();
+  SdkSim_AddRecorder(&rec);
+  for (int ch = 0; ch < std::min(channels, 16); ++ch)
+    SdkSim_Prepare(SDK_SIM_CODEC_H264, width, height, ch, kFrameRate);
+
+  const HWND window = OpenWindow(1920, 1080);
+  kvVideoGLCreate();
+  kvVideoGLStart(window);
+  kvVideoNetClient_Start();
+  const int huser = LoginThroughLibrary(Family::VideoNetClient, rec);
+  kvVideoGLSetMonitor(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+  // Each stream goes into the slot of its view's number: live slots start at 10 and are never
+  // handed out twice, so live registrations could not give every run 128 textured slots.
+  std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  std::vector<int64_t> streams;
+  for (int ch = 0; ch < channels; ++ch) {
+    const int64_t stream = ConnectThroughLibrary(Family::VideoNetClient, huser, ch, high);
+    kvVideoNetClient_HistoryStreamCB(stream, huser, ch);
+    viewer->m_video_map.Set(ch, ch);
+    ControlThroughLibrary(Family::VideoNetClient, stream, 1);
+    streams.push_back(stream);
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(kWarmUpSeconds));
+
+  for (auto _ : state) {
+    const int64_t latencyFrom = viewer->stats.latencyCount.load();
+    const Snapshot a = Take(*viewer);
+    std::this_thread::sleep_for(std::chrono::seconds(kRunSeconds));
+    const Snapshot b = Take(*viewer);
+    const double seconds = std::chrono::duration<double>(b.at - a.at).count();
+    const double frames = static_cast<double>(b.frames - a.frames);
+    const double hookSeconds = (b.hookCpuNs - a.hookCpuNs) * 1e-9;
+    state.SetIterationTime(seconds);
+    state.counters["frames_per_s"] = frames / seconds;
+    state.counters["hook_ms_per_frame"] = frames > 0 ? hookSeconds * 1e3 / frames : 0;
+    state.counters["hook_core_share"] = hookSeconds / seconds;
+    state.counters["render_thread_core_share"] = (b.renderCpuNs - a.renderCpuNs) * 1e-9 / seconds;
+    const double stored = static_cast<double>(b.stored - a.stored);
+    state.counters["upload_ratio"] = stored > 0 ? (b.uploaded - a.uploaded) / stored : 0;
+    // A pass per frame that re-uploads every slot with video: channels pictures per frame.
+    const double pictureBytes = static_cast<double>(width) * height * 3;
+    state.counters["reupload_ratio"] = stored > 0 ? frames * channels * pictureBytes / stored : 0;
+    state.counters["pictures_shown_per_s"] = (b.shown - a.shown) / seconds;
+
+    std::vector<int64_t> latencies;
+    const int64_t to = viewer->stats.latencyCount.load();
+    for (int64_t i = std::max(latencyFrom, to - WallStats::kLatencyRing); i < to; ++i)
+      latencies.push_back(viewer->stats.latencyNs[static_cast<size_t>(i % WallStats::kLatencyRing)]);
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+      state.counters["latency_p50_ms"] = latencies[latencies.size() / 2] * 1e-6;
+      state.counters["latency_p99_ms"] = latencies[latencies.size() * 99 / 100] * 1e-6;
+    }
+    const double processCpu = (b.processCpu - a.processCpu) / seconds;
+    const double rawCpu = rawPerPicture * channels * kFrameRate;
+    state.counters["process_cpu_per_s"] = processCpu;
+    state.counters["raw_decode_cpu_per_s"] = rawCpu;
+    state.counters["wall_share_of_decode"] = rawCpu > 0 ? hookSeconds / seconds / rawCpu : 0;
+  }
+
+  for (const int64_t stream : streams) ControlThroughLibrary(Family::VideoNetClient, stream, 2);
+  viewer.reset();
+  kvVideoGLCreate();
+  DestroyWindow(window);
+  kvVideoNetClient_Stop();
+}
+
+// The two walls of the figures, and two lighter ones where software GL keeps up with 25 pictures a
+// second per view, so every picture is uploaded once.
+BENCHMARK(BM_WallLive)
+    ->Args({16, 1080, 4, 4})
+    ->Args({128, 360, 16, 8})
+    ->Args({16, 360, 4, 4})
+    ->Args({4, 1080, 2, 2})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
