@@ -4,9 +4,14 @@
 // write what the window shows to a PNG file.
 //
 //   kv_demo [--channels N] [--grid CxR] [--quality low|high] [--seconds S] [--screenshot F]
-//           [--size WxH]
+//           [--size WxH] [--window own|library]
 //
-// Without --seconds it runs until its window is closed.
+// The wall takes the mouse: a click selects a view, a drag swaps two views, a double click zooms
+// (drag pans, the wheel zooms), a right click opens the quality and close menu. With --window own
+// (the default) the demo's window forwards its input through kvVideoGLEvent; with --window
+// library the library's own video window (kvWindowCreate) sits inside the demo's window and
+// forwards it, runs the menu's commands and tells the demo of clicks, closed views and ESC and
+// ALT+F4, which end the demo. Without --seconds it runs until its window is closed.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -36,12 +41,13 @@ struct Options {
   std::string screenshot;
   int width = 1280;
   int height = 720;
+  bool libraryWindow = false;  // the library's video window inside the demo's
 };
 
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr,
                "kv_demo: %s\nusage: kv_demo [--channels 1..128] [--grid CxR] [--quality low|high] "
-               "[--seconds S] [--screenshot file.png] [--size WxH]\n",
+               "[--seconds S] [--screenshot file.png] [--size WxH] [--window own|library]\n",
                why);
   std::exit(2);
 }
@@ -75,6 +81,10 @@ Options Parse(int argc, char** argv) {
     } else if (arg == "--size") {
       if (!ParsePair(value, &o.width, &o.height) || o.width < 64 || o.height < 64)
         Usage("size must be WxH of at least 64x64");
+    } else if (arg == "--window") {
+      if (std::strcmp(value, "own") && std::strcmp(value, "library"))
+        Usage("window is own or library");
+      o.libraryWindow = !std::strcmp(value, "library");
     } else {
       Usage(("unknown option " + arg).c_str());
     }
@@ -96,10 +106,54 @@ constexpr MouseForward kMouseForwards[] = {
     {WM_RBUTTONDOWN, 3}, {WM_RBUTTONUP, 4},   {WM_MOUSEWHEEL, 10},
 };
 
+// With the library's window: the demo's child that kvWindowCreate puts it into, and the video
+// window itself. Main thread only.
+HWND g_host_child = nullptr;
+HWND g_video_window = nullptr;
+
+// Notifications of the library's video window to its host window.
+constexpr UINT kViewClicked = 5000;
+constexpr UINT kViewClosed = 2000;
+
+// The messages only the library's video window sends; false for any other.
+bool HostNotification(HWND hwnd, UINT message, WPARAM wParam) {
+  switch (message) {
+    case kViewClicked:
+      return true;
+    case kViewClosed:
+      std::printf("kv_demo: the view of slot %d was closed\n", static_cast<int>(wParam));
+      std::fflush(stdout);
+      return true;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      if (wParam == VK_ESCAPE || (message == WM_SYSKEYDOWN && wParam == VK_F4)) {
+        DestroyWindow(hwnd);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT CALLBACK DemoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_video_window) {
+    // The video window takes the input and the size; the demo keeps the two filling its window.
+    if (message == WM_SIZE) {
+      SetWindowPos(g_host_child, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam),
+                   SWP_NOACTIVATE | SWP_NOZORDER);
+      kvWindowSetPosition(g_video_window, 0, 0, LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    }
+    if (HostNotification(hwnd, message, wParam)) return 0;
+  }
   switch (message) {
     case WM_SIZE:
       kvVideoGLResize(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_COMMAND:
+      // The popup's commands come to the window of the wall's screen; this host only tells.
+      std::printf("kv_demo: popup command %d\n", static_cast<int>(LOWORD(wParam)));
+      std::fflush(stdout);
       return 0;
     case WM_DESTROY:
       PostQuitMessage(0);
@@ -133,6 +187,24 @@ HWND OpenWindow(const Options& o) {
   if (!RegisterClassW(&wc)) return nullptr;
   return CreateWindowExW(0, u"kv_demo", u"kvar_video demo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
                          o.width, o.height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// The library's video window inside a child of window, which is the foreground window now that
+// it has been shown; the video window to start the viewer on, or null.
+HWND OpenLibraryWindow(HWND window, const Options& o) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = u"kv_demo_child";
+  RegisterClassW(&wc);
+  g_host_child = CreateWindowExW(0, u"kv_demo_child", u"", WS_CHILD | WS_VISIBLE, 0, 0, o.width,
+                                 o.height, window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!g_host_child) return nullptr;
+  HWND video = kvWindowCreate();
+  if (!video || GetParent(video) != g_host_child) return nullptr;
+  kvWindowSetPosition(video, 0, 0, o.width, o.height);
+  g_video_window = video;
+  return video;
 }
 
 int Login() {
@@ -244,7 +316,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kv_demo: no window (is DISPLAY set?)\n");
     return 1;
   }
-  kvVideoGLStart(window);
+  HWND wall = window;
+  if (o.libraryWindow) {
+    wall = OpenLibraryWindow(window, o);
+    if (!wall) {
+      std::fprintf(stderr, "kv_demo: the library's video window did not come\n");
+      return 1;
+    }
+  }
+  kvVideoGLStart(wall);
   ProvideChannels(o.channels);
   if (kvVideoNetClient_Start() != 0) {
     std::fprintf(stderr, "kv_demo: the SDK did not start\n");
@@ -259,8 +339,9 @@ int main(int argc, char** argv) {
   kvVideoUpdateDelay(0);
   const int connected = ConnectChannels(huser, o);
   kvVideoGLBGText("NO VIDEO");
-  std::printf("kv_demo: %d of %d channels in a %d x %d grid, %s quality\n", connected, o.channels,
-              o.columns, o.rows, o.high ? "high" : "low");
+  std::printf("kv_demo: %d of %d channels in a %d x %d grid, %s quality, in %s window\n", connected,
+              o.channels, o.columns, o.rows, o.high ? "high" : "low",
+              o.libraryWindow ? "the library's video" : "its own");
   std::fflush(stdout);
 
   const auto start = std::chrono::steady_clock::now();

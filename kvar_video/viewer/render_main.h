@@ -81,6 +81,18 @@ class RenderMain : public SOpenGl {
   static void DrawOutline(float x, float y, float width, float height);
   void DrawGrid();
 
+  // Input (the thread that forwards an event, under the UI lock). HandleMouse feeds the two mice
+  // and returns the view whose popup menu the event asks for (-1 none), which the caller opens
+  // once it has let the lock go. TrackDrag records a drag's source and drop target, ResetDrag
+  // ends it.
+  int HandleMouse(KeyEvent event, int x, int y, int value);
+  void TrackDrag(int x, int y);
+  void ResetDrag();
+  // The view whose shown cell holds window point (x, y), -1 for a point outside every shown cell
+  // (right of the last column, below the last row, or in a grid without cells). UI lock.
+  int ViewAt(int x, int y) const;
+  bool ViewHeld(int view) const;  // UI lock
+
   // True when view's channel slot is 0 to 127 and holds video; slot receives the slot (-1 none).
   bool ViewShowsVideo(int view, int* slot) const;
 

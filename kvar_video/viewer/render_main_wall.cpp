@@ -44,11 +44,6 @@ bool CellRect(const SWindow& frame, Rect* r) {
   return true;
 }
 
-bool Held(const SButton& select) {
-  const Widget* w = select.Get();
-  return w && w->pushed;
-}
-
 }  // namespace
 
 void RenderMain::GlInit() {
@@ -189,7 +184,7 @@ void RenderMain::DrawGrid() {
   for (int i = 0; i < kViewCount; ++i) {
     int slot = -1;
     const bool video = ViewShowsVideo(i, &slot);
-    const bool held = Held(ui.cellSelectButtons[i]);
+    const bool held = ViewHeld(i);
     if (Widget* title = ui.cellTitleLabels[i].Get()) title->visible = !video;
     Rect r;
     if (!CellRect(ui.cellFrames[i], &r)) continue;
@@ -205,7 +200,7 @@ void RenderMain::DrawGrid() {
 
   Rect r;
   const int target = dropTargetView;
-  if (target >= 0 && target < kViewCount && !Held(ui.cellSelectButtons[target]) &&
+  if (target >= 0 && target < kViewCount && !ViewHeld(target) &&
       CellRect(ui.cellFrames[target], &r)) {
     glColor3f(0, 1, 0);
     DrawOutline(r.x + 2, -r.y - 2, r.w - 4, r.h - 3);
@@ -253,7 +248,7 @@ void RenderMain::DrawSingleView() {
   }
   Rect r;
   const Widget* single = ui.singleViewWindow.Get();
-  if (Held(ui.cellSelectButtons[0]) || !single || !CellRect(ui.cellFrames[0], &r)) return;
+  if (ViewHeld(0) || !single || !CellRect(ui.cellFrames[0], &r)) return;
   DrawTexture(single->position.x + r.x, -r.y, r.w, r.h, 0);
 }
 

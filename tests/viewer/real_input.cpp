@@ -20,6 +20,8 @@ void MovePointer(int x, int y) { Input().MoveTo(x, y); }
 
 void ClickButton(unsigned button) { Input().Click(button); }
 
+void PressButton(unsigned button, bool down) { Input().Button(button, down); }
+
 void PressKey(const char* keysym, bool down) { Input().Key(XStringToKeysym(keysym), down); }
 
 void TapKey(const char* keysym) { Input().Tap(XStringToKeysym(keysym)); }

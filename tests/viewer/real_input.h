@@ -7,6 +7,7 @@ namespace viewer_tests {
 bool RealInputAvailable();
 void MovePointer(int x, int y);
 void ClickButton(unsigned button);
+void PressButton(unsigned button, bool down);
 // Keys by their X keysym names ("Escape", "Alt_L", "F4").
 void PressKey(const char* keysym, bool down);
 void TapKey(const char* keysym);

@@ -1,5 +1,6 @@
-// The demo host run as a user runs it, headless on an X server of its own for a few seconds:
-// its screenshot, read from the window, shows every channel's picture in its cell.
+// The demo host run as a user runs it, headless on an X server of its own for a few seconds, in
+// its own window and in the library's video window: its screenshot, read from the window, shows
+// every channel's picture in its cell.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,15 +16,24 @@
 
 namespace {
 
+void ShowsEveryChannel(const char* window);
+
 TEST(Demo, RunsHeadlessAndItsScreenshotHasVideoInEveryCell) {
   ASSERT_TRUE(platform_tests::UsePrivateDisplay());
-  const std::string shot = testing::TempDir() + "demo_screenshot.png";
+  for (const char* window : {"own", "library"}) {
+    SCOPED_TRACE(window);
+    ShowsEveryChannel(window);
+  }
+}
+
+void ShowsEveryChannel(const char* window) {
+  const std::string shot = testing::TempDir() + "demo_screenshot_" + window + ".png";
   std::remove(shot.c_str());
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     execl(KV_DEMO_PATH, KV_DEMO_PATH, "--seconds", "4", "--screenshot", shot.c_str(), "--size",
-          "1280x720", static_cast<char*>(nullptr));
+          "1280x720", "--window", window, static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

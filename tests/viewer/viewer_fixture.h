@@ -64,7 +64,7 @@ class RecordingViewer : public RenderMain {
 };
 
 // Where the host window lies on the screen; the video window sits at its top-left corner.
-constexpr int kHostX = 100, kHostY = 100, kHostWidth = 400, kHostHeight = 300;
+constexpr int kHostX = 100, kHostY = 100, kHostWidth = 700, kHostHeight = 560;
 
 // A host window (foreground, shown) with one child filling it, and a video window that
 // kvWindowCreate has put into that child.
