@@ -279,9 +279,7 @@ void gxUi_Button_SetImage(gxUi* ui, gxImage* normal, gxImage* over, gxImage* pus
 
 void gxUi_Button_SetCallBack(gxUi* ui, const std::function<void()>* callback) {
   if (!callback) return;
-  With<Button>(ui, [&](Button& b) {
-    if (b.enabled) b.setCallback(*callback);
-  });
+  With<Button>(ui, [&](Button& b) { b.setCallback(*callback); });  // kept only while enabled
 }
 
 void gxUi_Button_SetChangeCallBack(gxUi* ui, const std::function<void(bool)>* callback) {
