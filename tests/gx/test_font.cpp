@@ -443,3 +443,40 @@ TEST(TextAnsi, BrokenCodePageBytesAreSubstitutedWithoutReadingPastTheString) {
 }
 
 }  // namespace
+
+namespace {
+
+struct IconFontScreen : FontScreen {
+  int Index() const override { return FONT_IconFontIcons; }
+};
+
+// Icons are drawn by code point; forms the decoder refuses draw nothing.
+TEST_F(IconFontScreen, IconsDrawByCodePointAndRefusedFormsDrawNothing) {
+  struct Row {
+    const char* what;
+    int codepoint;
+    bool ink;
+  } const rows[] = {
+      {"icon in the private use area", 0xF000, true},
+      {"surrogate", 0xD800, false},
+      {"above U+10FFFF (five bytes)", 0x110000, false},
+      {"six-byte form", 0x7FFFFFFF, false},
+      {"negative", -5, false},
+  };
+  for (const Row& row : rows) {
+    Show([&](gxFont& f) {
+      f.SetFontColor(255, 255, 255, 255);
+      f.DrawIcon(row.codepoint, 200, -150, 64);
+    });
+    const Box ink = Ink();
+    if (row.ink) {
+      ASSERT_FALSE(ink.Empty()) << row.what;
+      EXPECT_NEAR(ink.Cx(), 200, 6) << row.what;
+      EXPECT_NEAR(ink.Cy(), 150, 8) << row.what;
+    } else {
+      EXPECT_TRUE(ink.Empty()) << row.what;
+    }
+  }
+}
+
+}  // namespace
