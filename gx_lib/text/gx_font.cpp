@@ -158,17 +158,31 @@ const char* AnsiToUtf8Scratch(const char* text, size_t len, ScratchBuffer<WCHAR,
   return u;
 }
 
-// Leaves the matrix mode and the modelview stack as they were, whatever the caller had.
+// Leaves the matrix mode and the modelview stack as they were, whatever the caller had. On a
+// full stack a push would fail and the pop would then take the caller's matrix, so the matrix
+// is kept aside instead.
 class ModelviewScope {
  public:
   ModelviewScope() {
     glGetIntegerv(GL_MATRIX_MODE, &mode_);
     if (mode_ != GL_MODELVIEW) glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    GLint depth = 0, max = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &max);
+    pushed_ = depth < max;
+    if (pushed_) {
+      glPushMatrix();
+    } else {
+      glGetFloatv(GL_MODELVIEW_MATRIX, saved_);
+    }
   }
   ~ModelviewScope() {
     glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    if (pushed_) {
+      glPopMatrix();
+    } else {
+      glLoadMatrixf(saved_);
+    }
     if (mode_ != GL_MODELVIEW) glMatrixMode(static_cast<GLenum>(mode_));
   }
   ModelviewScope(const ModelviewScope&) = delete;
@@ -176,6 +190,8 @@ class ModelviewScope {
 
  private:
   GLint mode_ = GL_MODELVIEW;
+  bool pushed_ = true;
+  GLfloat saved_[16] = {};
 };
 
 bool DrawableSize(float size) { return std::isfinite(size) && size > 0.0f; }

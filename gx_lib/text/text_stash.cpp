@@ -392,10 +392,10 @@ void TextStash::GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* g
 
 float TextStash::VerticalOffset(const StashFont* font, int align, int16_t size10) const {
   const float size = size10 / 10.0f;
-  if (align & kStashAlignTop) return -font->ascender * size;
-  if (align & kStashAlignMiddle) return -(font->ascender + font->descender) / 2.0f * size;
-  if (align & kStashAlignBaseline) return 0.0f;
-  if (align & kStashAlignBottom) return -font->descender * size;
+  if (align & ALIGN_TOP) return -font->ascender * size;
+  if (align & ALIGN_MIDDLE) return -(font->ascender + font->descender) / 2.0f * size;
+  if (align & ALIGN_BASELINE) return 0.0f;
+  if (align & ALIGN_BOTTOM) return -font->descender * size;
   return 0.0f;
 }
 
@@ -429,10 +429,10 @@ float TextStash::DrawText(float x, float y, const char* str) {
   if (!font || !str) return x;
   const int16_t isize = StashSize10(state.size);
   const float scale = (isize / 10.0f) / static_cast<float>(font->unitsHeight);
-  if (state.align & kStashAlignLeft) {
-  } else if (state.align & kStashAlignRight) {
+  if (state.align & ALIGN_LEFT) {
+  } else if (state.align & ALIGN_RIGHT) {
     x -= TextBounds(x, y, str, nullptr, nullptr);
-  } else if (state.align & kStashAlignCenter) {
+  } else if (state.align & ALIGN_CENTER) {
     x -= TextBounds(x, y, str, nullptr, nullptr) * 0.5f;
   }
   y += VerticalOffset(font, state.align, isize);
@@ -485,11 +485,11 @@ float TextStash::TextBounds(float x, float y, const char* str, const char* end, 
     prevGlyphIndex = glyph ? glyph->index : -1;
   }
   const float advance = x - startx;
-  if (state.align & kStashAlignLeft) {
-  } else if (state.align & kStashAlignRight) {
+  if (state.align & ALIGN_LEFT) {
+  } else if (state.align & ALIGN_RIGHT) {
     minx -= advance;
     maxx -= advance;
-  } else if (state.align & kStashAlignCenter) {
+  } else if (state.align & ALIGN_CENTER) {
     minx -= advance * 0.5f;
     maxx -= advance * 0.5f;
   }
@@ -511,10 +511,10 @@ bool TextStash::TextIterInit(TextIter* iter, float x, float y, const char* str,
   iter->size10 = StashSize10(state.size);
   iter->scale = (iter->size10 / 10.0f) / static_cast<float>(font->unitsHeight);
   if (!end) end = str + std::strlen(str);
-  if (state.align & kStashAlignLeft) {
-  } else if (state.align & kStashAlignRight) {
+  if (state.align & ALIGN_LEFT) {
+  } else if (state.align & ALIGN_RIGHT) {
     x -= TextBounds(x, y, str, end, nullptr);
-  } else if (state.align & kStashAlignCenter) {
+  } else if (state.align & ALIGN_CENTER) {
     x -= TextBounds(x, y, str, end, nullptr) * 0.5f;
   }
   y += VerticalOffset(font, state.align, iter->size10);
