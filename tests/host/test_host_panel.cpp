@@ -47,6 +47,7 @@ constexpr Spot kCheck{10, 160, 150, 24};
 constexpr Spot kSlider{10, 200, 200, 20};
 constexpr Spot kSliderV{260, 110, 20, 120};
 constexpr Spot kList{10, 230, 200, 60};
+constexpr Spot kBare{0, kPanelH + 10, 480, 30};  // widgets without fonts, below the panels
 
 // The widgets of one panel, as the host keeps them.
 struct Panel {
@@ -110,6 +111,21 @@ class PanelHost : public SOpenGl {
     p.list = gxUi_ListView_Create(p.window, kList.w, kList.h, kList.x, kList.y, font, 15);
     gxUi_ListView_AddColumn(p.list, Column::Fixed("No", 40));
     p.refusedChild = gxUi_Label_Create(p.button, 10, 10, 0, 0, "x", font, 15);
+
+    // Every kind again without a font, and a window whose image was cleared: drawn every frame,
+    // they draw no text and no picture.
+    bare = gxUi_Window_Create(gxGL_GetParent(screen), kBare.w, kBare.h, kBare.x, kBare.y);
+    gxUi_Window_SetBackgroundColor(bare, 0, 0, 200, 255);
+    gxUi_Window_SetImage(bare, image);
+    gxUi_Window_SetImage(bare, nullptr);
+    gxUi_Label_SetFontColor(gxUi_Label_Create(bare, 60, 20, 5, 5, "x", nullptr, 15), 255, 255, 255,
+                            255);
+    gxUi_Button_Create(bare, 60, 20, 70, 5, "x", nullptr, 15);
+    gxUi_Button_Create_Text_Icon(bare, 60, 20, 135, 5, "x", nullptr, 15, nullptr, 15);
+    gxUi_Textbox_Create(bare, 60, 20, 200, 5, "x", nullptr, 15);
+    gxUi_CheckBox_Create(bare, 60, 20, 265, 5, "x", nullptr, 15);
+    gxUi_ComboBox_Create(bare, 60, 20, 330, 5, &kItems, nullptr, 15);
+    gxUi_ListView_Create(bare, 60, 20, 395, 5, nullptr, 15);
   }
 
   void BuildWrapped() {
@@ -157,6 +173,7 @@ class PanelHost : public SOpenGl {
   gxImage* image = nullptr;
   gxFont* font = nullptr;
   Panel flat, wrapped;
+  gxUi* bare = nullptr;
   bool popupEmpty = false, bounds = false;
   std::atomic<bool> built{false};
   std::atomic<int> draws{0};
@@ -244,10 +261,11 @@ TEST(HostPanel, EveryWidgetKindThroughBothFacesClicksTypesAndDraws) {
 
   auto host = std::make_unique<PanelHost>();
   host->picturePath = picture;
-  HostWindow window(2 * kPanelW + 40, kPanelH, host.get());
+  constexpr int kWindowW = 2 * kPanelW + 40, kWindowH = kPanelH + 50;
+  HostWindow window(kWindowW, kWindowH, host.get());
   ASSERT_NE(window.hwnd, nullptr);
   host->Create(window.hwnd, true);
-  host->GlResize(2 * kPanelW + 40, kPanelH);
+  host->GlResize(kWindowW, kWindowH);
   ASSERT_TRUE(WaitUntil([&] { return host->built.load() && host->draws.load() >= 3; }));
   ASSERT_NE(host->font, nullptr);
   ASSERT_NE(host->image, nullptr);
@@ -270,6 +288,11 @@ TEST(HostPanel, EveryWidgetKindThroughBothFacesClicksTypesAndDraws) {
       EXPECT_TRUE(Near(x.At(px, py), cells[i])) << "cell " << i << ": " << std::hex << x.At(px, py);
     }
   }
+  EXPECT_NE(host->bare, nullptr);
+  EXPECT_TRUE(WaitUntil([&] {
+    return x.At(kBare.x + kBare.w - 3, kBare.y + kBare.h - 3) == 0x0000C8;
+  })) << "the frames go on with widgets that have no font";
+  EXPECT_EQ(x.Bright(kBare.x, kBare.y, kBare.w, kBare.h), 0) << "and those draw no text";
   EXPECT_NE(host->wrapped.scrollBar, nullptr);
   EXPECT_TRUE(host->popupEmpty);
   EXPECT_TRUE(host->bounds) << "a wrapper's constructor records base bounds";
