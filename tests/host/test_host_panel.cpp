@@ -48,6 +48,9 @@ constexpr Spot kSlider{10, 200, 200, 20};
 constexpr Spot kSliderV{260, 110, 20, 120};
 constexpr Spot kList{10, 230, 200, 60};
 constexpr Spot kBare{0, kPanelH + 10, 480, 30};  // widgets without fonts, below the panels
+// Drawn by the host's draw hook through SImage and SFont, beside the widgets without fonts.
+constexpr Spot kHookPicture{500, kPanelH + 10, 30, 20};
+constexpr Spot kHookText{540, kPanelH + 5, 90, 40};
 
 // The widgets of one panel, as the host keeps them.
 struct Panel {
@@ -76,12 +79,36 @@ class PanelHost : public SOpenGl {
     font = gxFont_Create(screen, FONT_NanumGothic);
     BuildFlat(screen);
     BuildWrapped();
+    // The fonts' colours keep the low byte of each component.
+    hookFont.Create(this, FONT_NanumGothic);
+    hookFont.SetColor(300, 0, 0, 255);
+    colourOf300 = hookFont.Get() ? hookFont.Get()->color : 0;
+    gxFont_SetColor(font, 266, 0, 0, 255);
+    colourOf266 = font ? font->color : 0;
+    hookFont.SetColor(255, 255, 255, 255);
+    hookImage.Load(this, picturePath);
     built = true;
   }
   void GlUpdate() override {}
+  // The host draws with its own projection, as the video wall does: y up from the bottom left,
+  // translated so that y = 0 is the window's top and widgets' negative y runs downwards.
   void GlDraw() override {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+    const Size2D size = GetWindowSize();
+    glViewport(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, size.width, 0, size.height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslated(0, size.height, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    hookImage.Draw(kHookPicture.x, -kHookPicture.y, kHookPicture.w, kHookPicture.h);
+    hookFont.Draw("Hook", static_cast<float>(kHookText.cx()), static_cast<float>(-kHookText.cy()),
+                  20.0f);
+    glDisable(GL_BLEND);
     ++draws;
   }
   void OnGlKeyEvent(KeyEvent, int, int, int) override {}
@@ -174,6 +201,9 @@ class PanelHost : public SOpenGl {
   gxFont* font = nullptr;
   Panel flat, wrapped;
   gxUi* bare = nullptr;
+  SFont hookFont;
+  SImage hookImage;
+  unsigned colourOf300 = 0, colourOf266 = 0;
   bool popupEmpty = false, bounds = false;
   std::atomic<bool> built{false};
   std::atomic<int> draws{0};
@@ -293,6 +323,14 @@ TEST(HostPanel, EveryWidgetKindThroughBothFacesClicksTypesAndDraws) {
     return x.At(kBare.x + kBare.w - 3, kBare.y + kBare.h - 3) == 0x0000C8;
   })) << "the frames go on with widgets that have no font";
   EXPECT_EQ(x.Bright(kBare.x, kBare.y, kBare.w, kBare.h), 0) << "and those draw no text";
+  EXPECT_EQ(host->colourOf300, 0xFF00002Cu) << "red 300 packs as 44";
+  EXPECT_EQ(host->colourOf266, 0xFF00000Au) << "red 266 packs as 10";
+  // What the host draws in its hook: the picture at 10 pixels a cell, and the font's text.
+  const Spot& hp = kHookPicture;
+  EXPECT_TRUE(WaitUntil([&] { return Near(x.At(hp.x + 5, hp.y + 5), 0xFF0000); }))
+      << std::hex << x.At(hp.x + 5, hp.y + 5);
+  EXPECT_TRUE(Near(x.At(hp.x + 15, hp.y + 15), 0xFFFF00)) << std::hex << x.At(hp.x + 15, hp.y + 15);
+  EXPECT_GT(x.Bright(kHookText.x, kHookText.y, kHookText.w, kHookText.h), 20);
   EXPECT_NE(host->wrapped.scrollBar, nullptr);
   EXPECT_TRUE(host->popupEmpty);
   EXPECT_TRUE(host->bounds) << "a wrapper's constructor records base bounds";
