@@ -344,8 +344,7 @@ TEST(ImageObjectLoaders, BmpLoaderChecksEveryHeaderField) {
       {"a 24-bit file", &bmp24, nullptr, true},
       {"a 32-bit file", &bmp32, nullptr, true},
       {"an image-size field of 0", &bmp24, field32(34, 0), true},
-      {"pixels after a gap",
-       &bmp24,
+      {"pixels after a gap", &bmp24,
        [](Bytes& b) {
          b.insert(b.begin() + 54, 6, 0xEE);
          Put32(b, 10, 60);
@@ -356,8 +355,7 @@ TEST(ImageObjectLoaders, BmpLoaderChecksEveryHeaderField) {
       {"masks on a 24-bit file", &bmp24, masks(0xFF0000, 0xFF00, 0xFF), false},
       {"no BM", &bmp24, [](Bytes& b) { b[0] = 'P'; }, false},
       {"53 bytes", &bmp24, cut(53), false},
-      {"54 bytes claiming 2^31 bytes of pixels",
-       &bmp24,
+      {"54 bytes claiming 2^31 bytes of pixels", &bmp24,
        [](Bytes& b) {
          b.resize(54);
          Put32(b, 34, 0x80000000u);

@@ -41,7 +41,8 @@ std::vector<Rgba> WithAlphas() {
 
 std::vector<Rgba> Greys(bool alpha) {
   std::vector<Rgba> p;
-  for (size_t i = 0; i < 6; ++i) p.push_back({kGreys[i], kGreys[i], kGreys[i], alpha ? kAlphas[i] : uint8_t(255)});
+  for (size_t i = 0; i < 6; ++i)
+    p.push_back({kGreys[i], kGreys[i], kGreys[i], alpha ? kAlphas[i] : uint8_t(255)});
   return p;
 }
 
