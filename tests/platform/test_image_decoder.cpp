@@ -1,6 +1,7 @@
 // The image decoder: every kind of file comes out as bottom-up BGR or BGRA rows padded to 4
 // bytes, and broken files fail cleanly.
 #include <gtest/gtest.h>
+#include <stb_image_write.h>  // the packaged library, for the JPEG row
 
 #include <functional>
 #include <random>
@@ -10,14 +11,6 @@
 #include "image_decoder.h"
 #include "image_files.h"
 #include "win32.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
