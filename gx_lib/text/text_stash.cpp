@@ -316,8 +316,10 @@ StashGlyph* TextStash::GetGlyph(StashFont* font, uint32_t codepoint, int16_t siz
   stbtt_GetGlyphBitmapBoxSubpixel(&font->font, g, scale, scale, 0.0f, 0.0f, &x0, &y0, &x1, &y1);
   const long gw = static_cast<long>(x1) - x0 + kGlyphPadding * 2;
   const long gh = static_cast<long>(y1) - y0 + kGlyphPadding * 2;
-  if (gw > params_.width || gh > params_.height || !FitsInt16(x0 - 2.0f) || !FitsInt16(y0 - 2.0f))
-    return nullptr;  // can never fit, even an empty atlas
+  // An inverted box (a damaged font) or one larger than the atlas can never be placed.
+  if (x1 < x0 || y1 < y0 || gw > params_.width || gh > params_.height ||
+      !FitsInt16(x0 - 2.0f) || !FitsInt16(y0 - 2.0f))
+    return nullptr;
 
   int px, py;
   if (!atlas_.AddRect(static_cast<int>(gw), static_cast<int>(gh), &px, &py)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gx_font.h"
+#include "sfnt_check.h"
 #include "skyline_atlas.h"
 #include "text_stash.h"
 
@@ -386,7 +387,9 @@ TEST(TextStashFonts, DamagedFontsLoadOrFailButNeverCrash) {
     const char* path;
     size_t damagedSpan;  // where the damage lands: the tables stb_truetype parses lie up front
   } const rows[] = {{"./Common/Fonts/Roboto-Bold.ttf", 0},
-                    {kGothic, 220000}};
+                    {kGothic, 220000},
+                    {kGothic, 0},
+                    {"./Common/Fonts/entypo.ttf", 0}};
   std::mt19937 rng(99);
   for (const Row& row : rows) {
     const std::vector<unsigned char> good = ReadFile(row.path);
@@ -418,12 +421,23 @@ TEST(TextStashFonts, PathsOfTooManyUnitsOrMissingFilesGiveMinusOne) {
   EXPECT_EQ(s->FontCount(), 0);
 }
 
-// Every file of the font list is installed and loads, text and icon fonts alike.
-TEST(TextStashFonts, EveryFontOfTheListLoads) {
+// Every file of the font list is installed and loads, text and icon fonts alike, and the
+// checks pass every one of its glyphs.
+TEST(TextStashFonts, EveryFontOfTheListLoadsWithAllItsGlyphs) {
   for (int i = 0; i < FONT_LIST_COUNT; ++i) {
     Recorder rec;
     StashPtr s = MakeStash(&rec, 512);
     EXPECT_EQ(s->AddFontFile(FontListName(i), FontListPath(i)), 0) << FontListPath(i);
+    std::vector<unsigned char> data = ReadFile(FontListPath(i));
+    const size_t size = data.size();
+    data.resize(size + kSfntPadding);
+    SfntLimits limits;
+    ASSERT_TRUE(CheckSfnt(data.data(), size, &limits)) << FontListPath(i);
+    int refused = 0;
+    for (uint32_t g = 0; g < limits.numGlyphs; ++g)
+      refused += SfntGlyphSafe(data.data(), limits, static_cast<int>(g)) ? 0 : 1;
+    EXPECT_EQ(refused, 0) << FontListPath(i);
+    if (i == FONT_RobotoBold) EXPECT_TRUE(limits.gposUsable);  // its kerning lives in GPOS only
   }
   EXPECT_EQ(FontListPath(FONT_LIST_COUNT), nullptr);
 }
