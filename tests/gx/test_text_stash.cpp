@@ -437,7 +437,9 @@ TEST(TextStashFonts, EveryFontOfTheListLoadsWithAllItsGlyphs) {
     for (uint32_t g = 0; g < limits.numGlyphs; ++g)
       refused += SfntGlyphSafe(data.data(), limits, static_cast<int>(g)) ? 0 : 1;
     EXPECT_EQ(refused, 0) << FontListPath(i);
-    if (i == FONT_RobotoBold) EXPECT_TRUE(limits.gposUsable);  // its kerning lives in GPOS only
+    if (i == FONT_RobotoBold) {
+      EXPECT_TRUE(limits.gposUsable);  // its kerning lives in GPOS only
+    }
   }
   EXPECT_EQ(FontListPath(FONT_LIST_COUNT), nullptr);
 }
