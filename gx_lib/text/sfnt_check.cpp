@@ -50,17 +50,23 @@ class GposCheck {
     if (!Inside(t_, at, 4)) return false;
     const uint32_t n = U16(d_ + at + 2);
     switch (U16(d_ + at)) {
-      case 1: return Inside(t_, at + 4, 2ull * n);
-      case 2: return Inside(t_, at + 4, 6ull * n);
-      default: return true;  // not read past the format
+      case 1:
+        return Inside(t_, at + 4, 2ull * n);
+      case 2:
+        return Inside(t_, at + 4, 6ull * n);
+      default:
+        return true;  // not read past the format
     }
   }
   bool ClassDef(uint64_t at) {
     if (!Inside(t_, at, 6)) return false;
     switch (U16(d_ + at)) {
-      case 1: return Inside(t_, at + 6, 2ull * U16(d_ + at + 4));
-      case 2: return Inside(t_, at + 4, 6ull * U16(d_ + at + 2));
-      default: return true;
+      case 1:
+        return Inside(t_, at + 6, 2ull * U16(d_ + at + 4));
+      case 2:
+        return Inside(t_, at + 4, 6ull * U16(d_ + at + 2));
+      default:
+        return true;
     }
   }
   bool PairPos(uint64_t at) {
@@ -104,8 +110,7 @@ bool CheckCmap(const unsigned char* data, const Table& cmap) {
     if (format == 12 || format == 13) {
       if (!Inside(cmap, at, 16) || !Inside(cmap, at + 16, 12ull * U32(c + at + 12))) return false;
     } else if (format == 4) {
-      if (!Inside(cmap, at, 14) || !Inside(cmap, at + 14, 4ull * U16(c + at + 6) + 2))
-        return false;
+      if (!Inside(cmap, at, 14) || !Inside(cmap, at + 14, 4ull * U16(c + at + 6) + 2)) return false;
     }
     any = true;
   }
@@ -173,8 +178,7 @@ bool SimpleGlyphSafe(const unsigned char* glyph, uint32_t length, int contours) 
   return !(points - lastContourStart == 1 && !(lastFlags & 1));
 }
 
-bool GlyphSafe(const unsigned char* data, const SfntLimits& l, uint32_t g, int depth,
-               int* budget) {
+bool GlyphSafe(const unsigned char* data, const SfntLimits& l, uint32_t g, int depth, int* budget) {
   uint32_t begin, end;
   if (!GlyphRange(data, l, g, &begin, &end)) return false;
   if (begin >= end) return true;  // an empty glyph: stb_truetype reads nothing
@@ -190,9 +194,12 @@ bool GlyphSafe(const unsigned char* data, const SfntLimits& l, uint32_t g, int d
     const uint16_t flags = U16(glyph + at);
     const uint16_t component = U16(glyph + at + 2);
     uint32_t size = 4 + ((flags & 1) ? 4 : 2);
-    if (flags & 8) size += 2;
-    else if (flags & 0x40) size += 4;
-    else if (flags & 0x80) size += 8;
+    if (flags & 8)
+      size += 2;
+    else if (flags & 0x40)
+      size += 4;
+    else if (flags & 0x80)
+      size += 8;
     if (at + size > length) return false;
     if (component == g || !GlyphSafe(data, l, component, depth + 1, budget)) return false;
     at += size;

@@ -14,7 +14,7 @@ struct SfntLimits {
   uint32_t numGlyphs = 0;
   uint32_t glyf = 0, glyfLength = 0;
   uint32_t loca = 0;
-  int locaFormat = 0;  // 0 short offsets, 1 long
+  int locaFormat = 0;       // 0 short offsets, 1 long
   bool gposUsable = false;  // GPOS pair kerning may be read; otherwise the kern table is used
 };
 

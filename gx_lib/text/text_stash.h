@@ -103,8 +103,8 @@ class TextStash {
 
   // Glyph of a code point at a size, rasterised on first use; null when there is none.
   StashGlyph* GetGlyph(StashFont* font, uint32_t codepoint, int16_t size10);
-  void GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph, float scale,
-               float* x, float* y, GlyphQuad* quad);
+  void GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph, float scale, float* x,
+               float* y, GlyphQuad* quad);
 
   // Uploads the dirty rectangle, then draws the batched vertices.
   void Flush();
