@@ -69,26 +69,21 @@ bool MakeContext() {
   return true;
 }
 
-std::string ToAnsi(const char16_t* text) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+std::string FromUtf16(UINT codePage, const char16_t* text) {
+  const int n = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(codePage, 0, text, -1, out.data(), n, nullptr, nullptr);
   out.resize(static_cast<size_t>(n) - 1);
   return out;
 }
+std::string ToAnsi(const char16_t* text) { return FromUtf16(CP_ACP, text); }
+std::string Utf8(const char16_t* text) { return FromUtf16(CP_UTF8, text); }
 
 // 40 characters: 34 syllables and 6 spaces, as a panel caption.
 const char16_t kCaption[] =
     u"영상감시 채널관리 녹화재생 원격설정 화면분할 실시간영상보기 주간녹화일정표";
 static_assert(sizeof(kCaption) / sizeof(kCaption[0]) == 41, "40 characters and the NUL");
 
-std::string Utf8(const char16_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n) - 1);
-  return out;
-}
 
 constexpr int kCaptionGlyphs = 40;  // a space draws a blank quad too
 
