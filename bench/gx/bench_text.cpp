@@ -84,7 +84,6 @@ const char16_t kCaption[] =
     u"영상감시 채널관리 녹화재생 원격설정 화면분할 실시간영상보기 주간녹화일정표";
 static_assert(sizeof(kCaption) / sizeof(kCaption[0]) == 41, "40 characters and the NUL");
 
-
 constexpr int kCaptionGlyphs = 40;  // a space draws a blank quad too
 
 void ReportCaption(benchmark::State& state, long allocations, int uploads) {
