@@ -39,8 +39,17 @@ namespace {
 bool MakeContext() {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return false;
-  const int attrs[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                       GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
+  const int attrs[] = {GLX_DRAWABLE_TYPE,
+                       GLX_PBUFFER_BIT,
+                       GLX_RENDER_TYPE,
+                       GLX_RGBA_BIT,
+                       GLX_RED_SIZE,
+                       8,
+                       GLX_GREEN_SIZE,
+                       8,
+                       GLX_BLUE_SIZE,
+                       8,
+                       None};
   int n = 0;
   GLXFBConfig* configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), attrs, &n);
   if (!configs || n == 0) return false;
@@ -60,25 +69,20 @@ bool MakeContext() {
   return true;
 }
 
-std::string ToAnsi(const char16_t* text) {
-  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+std::string FromUtf16(UINT codePage, const char16_t* text) {
+  const int n = WideCharToMultiByte(codePage, 0, text, -1, nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(codePage, 0, text, -1, out.data(), n, nullptr, nullptr);
   out.resize(static_cast<size_t>(n) - 1);
   return out;
 }
+std::string ToAnsi(const char16_t* text) { return FromUtf16(CP_ACP, text); }
+std::string Utf8(const char16_t* text) { return FromUtf16(CP_UTF8, text); }
 
 // 40 characters: 34 syllables and 6 spaces, as a panel caption.
-const char16_t kCaption[] = u"영상감시 채널관리 녹화재생 원격설정 화면분할 실시간영상보기 주간녹화일정표";
+const char16_t kCaption[] =
+    u"영상감시 채널관리 녹화재생 원격설정 화면분할 실시간영상보기 주간녹화일정표";
 static_assert(sizeof(kCaption) / sizeof(kCaption[0]) == 41, "40 characters and the NUL");
-
-std::string Utf8(const char16_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.resize(static_cast<size_t>(n) - 1);
-  return out;
-}
 
 constexpr int kCaptionGlyphs = 40;  // a space draws a blank quad too
 
@@ -138,7 +142,8 @@ void BM_CachedCaption_LayoutOnly(benchmark::State& state) {
   font.TextBounds(320, 240, utf8.c_str(), nullptr, nullptr);
   const long allocations = g_allocations.load() - before;
   float bounds[4];
-  for (auto _ : state) benchmark::DoNotOptimize(font.TextBounds(320, 240, utf8.c_str(), nullptr, bounds));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(font.TextBounds(320, 240, utf8.c_str(), nullptr, bounds));
   ReportCaption(state, allocations, 0);
 }
 BENCHMARK(BM_CachedCaption_LayoutOnly);
@@ -184,8 +189,8 @@ void BM_CachedCaption_RawGl(benchmark::State& state) {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisable(GL_TEXTURE_2D);
-  state.counters["glyphs/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * (n / 6), benchmark::Counter::kIsRate);
+  state.counters["glyphs/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * (n / 6),
+                                                  benchmark::Counter::kIsRate);
   state.counters["vertices"] = n;
 }
 BENCHMARK(BM_CachedCaption_RawGl);

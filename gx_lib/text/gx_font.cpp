@@ -207,8 +207,8 @@ const char* FontListName(int index) {
 
 unsigned int PackTextColor(int r, int g, int b, int a) {
   return (static_cast<unsigned int>(r) & 0xFFu) | (static_cast<unsigned int>(g) & 0xFFu) << 8 |
-         (static_cast<unsigned int>(b) & 0xFFu) << 16 | (static_cast<unsigned int>(a) & 0xFFu)
-                                                            << 24;
+         (static_cast<unsigned int>(b) & 0xFFu) << 16 |
+         (static_cast<unsigned int>(a) & 0xFFu) << 24;
 }
 
 unsigned int PackTextColor(const Color& c) {
@@ -235,8 +235,12 @@ TextStash* CreateGlTextStash() {
 gxFont::gxFont() : gxFont(0) {}
 
 gxFont::gxFont(int index)
-    : Widget(), stash(nullptr), color(PackTextColor(0, 0, 0, 255)), fontIndex(-1),
-      fontSize(16.0f), align(ALIGN_CENTER | ALIGN_MIDDLE) {
+    : Widget(),
+      stash(nullptr),
+      color(PackTextColor(0, 0, 0, 255)),
+      fontIndex(-1),
+      fontSize(16.0f),
+      align(ALIGN_CENTER | ALIGN_MIDDLE) {
   stash = CreateGlTextStash();
   if (!stash) PrintStdout("Could not create stash.\n");
   if (stash && index >= 0 && index < FONT_LIST_COUNT)

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "gx_export.h"
 #include "font_align.h"
+#include "gx_export.h"
 #include "gx_types.h"
 #include "widget.h"
 

@@ -78,6 +78,7 @@ int16_t SaturateInt16(float v) {
 }
 
 // Hoehrmann's table-driven UTF-8 automaton: 256 byte classes, then the transitions.
+// clang-format off
 const unsigned char kUtf8d[] = {
     // byte classes
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -95,6 +96,7 @@ const unsigned char kUtf8d[] = {
     12, 12, 12, 12, 12, 12, 12, 36, 12, 36, 12, 12, 12, 36, 12, 12, 12, 12, 12, 36, 12, 36, 12, 12,
     12, 36, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
 };
+// clang-format on
 
 }  // namespace
 
@@ -123,7 +125,8 @@ TextStash* TextStash::Create(const TextStashParams& params) {
     return nullptr;
   }
   s->arena_.reset(new (std::nothrow) unsigned char[kArenaSize]);
-  if (!s->arena_ || (params.create && params.create(params.user, params.width, params.height) == 0)) {
+  if (!s->arena_ ||
+      (params.create && params.create(params.user, params.width, params.height) == 0)) {
     Delete(s);
     return nullptr;
   }
@@ -316,8 +319,10 @@ StashGlyph* TextStash::GetGlyph(StashFont* font, uint32_t codepoint, int16_t siz
   stbtt_GetGlyphBitmapBoxSubpixel(&font->font, g, scale, scale, 0.0f, 0.0f, &x0, &y0, &x1, &y1);
   const long gw = static_cast<long>(x1) - x0 + kGlyphPadding * 2;
   const long gh = static_cast<long>(y1) - y0 + kGlyphPadding * 2;
-  if (gw > params_.width || gh > params_.height || !FitsInt16(x0 - 2.0f) || !FitsInt16(y0 - 2.0f))
-    return nullptr;  // can never fit, even an empty atlas
+  // An inverted box (a damaged font) or one larger than the atlas can never be placed.
+  if (x1 < x0 || y1 < y0 || gw > params_.width || gh > params_.height || !FitsInt16(x0 - 2.0f) ||
+      !FitsInt16(y0 - 2.0f))
+    return nullptr;
 
   int px, py;
   if (!atlas_.AddRect(static_cast<int>(gw), static_cast<int>(gh), &px, &py)) {
@@ -360,8 +365,8 @@ StashGlyph* TextStash::GetGlyph(StashFont* font, uint32_t codepoint, int16_t siz
   return &font->glyphs.back();
 }
 
-void TextStash::GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph,
-                        float scale, float* x, float* y, GlyphQuad* q) {
+void TextStash::GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph, float scale,
+                        float* x, float* y, GlyphQuad* q) {
   if (prevGlyphIndex != -1) {
     const float adv =
         static_cast<float>(stbtt_GetGlyphKernAdvance(&font->font, prevGlyphIndex, glyph->index)) *
@@ -502,8 +507,7 @@ float TextStash::TextBounds(float x, float y, const char* str, const char* end, 
   return advance;
 }
 
-bool TextStash::TextIterInit(TextIter* iter, float x, float y, const char* str,
-                             const char* end) {
+bool TextStash::TextIterInit(TextIter* iter, float x, float y, const char* str, const char* end) {
   *iter = TextIter();
   StashFont* font = UsableFont(state.font);
   if (!font || !str) return false;
@@ -535,8 +539,7 @@ bool TextStash::TextIterNext(TextIter* iter, GlyphQuad* quad) {
   *quad = GlyphQuad{iter->nextx, iter->nexty, 0, 0, iter->nextx, iter->nexty, 0, 0};
   const char* str = iter->next;
   for (; str != iter->end; ++str) {
-    if (DecodeUtf8(&iter->utf8state, &iter->codepoint, static_cast<unsigned char>(*str)))
-      continue;
+    if (DecodeUtf8(&iter->utf8state, &iter->codepoint, static_cast<unsigned char>(*str))) continue;
     ++str;
     iter->x = iter->nextx;
     iter->y = iter->nexty;

@@ -110,7 +110,10 @@ struct FontScreen : ::testing::Test {
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) {
         auto [r, g, bl] = text->At(x, y);
-        const int v = channel == 0 ? r : channel == 1 ? g : channel == 2 ? bl : std::max({r, g, bl});
+        const int v = channel == 0   ? r
+                      : channel == 1 ? g
+                      : channel == 2 ? bl
+                                     : std::max({r, g, bl});
         if (v > threshold) {
           b.x0 = std::min(b.x0, x), b.y0 = std::min(b.y0, y);
           b.x1 = std::max(b.x1, x), b.y1 = std::max(b.y1, y);
@@ -177,8 +180,14 @@ TEST_F(FontScreen, MeasuredBoundsEncloseTheDrawnInk) {
     f.SetFontColor(255, 255, 255, 255);
     f.SetAlign(ALIGN_CENTER, ALIGN_MIDDLE);
     f.fontSize = 40;
-    advance = f.TextBounds(200, -150, "\xEA\xB0\x80\xEB\x82\x98" "Ag", nullptr, bounds);
-    f.DrawString("\xB0\xA1\xB3\xAA" "Ag", 200, -150, 40);
+    advance = f.TextBounds(200, -150,
+                           "\xEA\xB0\x80\xEB\x82\x98"
+                           "Ag",
+                           nullptr, bounds);
+    f.DrawString(
+        "\xB0\xA1\xB3\xAA"
+        "Ag",
+        200, -150, 40);
   });
   const Box ink = Ink(40);
   ASSERT_FALSE(ink.Empty());
@@ -406,12 +415,16 @@ TEST(TextColour, PackingKeepsTheLowByteOfEachChannel) {
   struct Row {
     float value;
     unsigned int low;
-  } const rows[] = {{300.7f, 44},     {255.9f, 255},   {-1.0f, 255},   {-0.5f, 0},
+  } const rows[] = {{300.7f, 44},
+                    {255.9f, 255},
+                    {-1.0f, 255},
+                    {-0.5f, 0},
                     {1e10f, static_cast<unsigned int>(10000000000ULL & 0xFF)},
                     {-1e10f, static_cast<unsigned int>((-10000000000LL) & 0xFF)},
-                    {NAN, 0},         {INFINITY, 0},  {-INFINITY, 0}};
-  for (const Row& r : rows)
-    EXPECT_EQ(PackTextColor(Color(r.value, 0, 0, 0)), r.low) << r.value;
+                    {NAN, 0},
+                    {INFINITY, 0},
+                    {-INFINITY, 0}};
+  for (const Row& r : rows) EXPECT_EQ(PackTextColor(Color(r.value, 0, 0, 0)), r.low) << r.value;
   EXPECT_EQ(PackTextColor(Color(1, 2, 3, 4)), 0x04030201u);
 }
 
@@ -426,9 +439,15 @@ TEST(TextAnsi, BrokenCodePageBytesAreSubstitutedWithoutReadingPastTheString) {
       {"Hangul", "\xB0\xA1\xB3\xAA", "\xEA\xB0\x80\xEB\x82\x98"},
       {"lead byte cut off at the end", "A\xB0", "A?"},
       {"lead byte before a byte that cannot trail", "\xB0 A", "? A"},
-      {"lead and trail of the extended set", "\xB0" "A", "\xEC\xBA\x9A"},
+      {"lead and trail of the extended set",
+       "\xB0"
+       "A",
+       "\xEC\xBA\x9A"},
       {"unmapped pair", "\xC9\x41", "?"},
-      {"stray 0x80", "\x80" "B", "?B"},
+      {"stray 0x80",
+       "\x80"
+       "B",
+       "?B"},
   };
   for (const Row& row : rows) {
     // An exact-size heap copy: ASan reports any read past its NUL.

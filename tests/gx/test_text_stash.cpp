@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gx_font.h"
+#include "sfnt_check.h"
 #include "skyline_atlas.h"
 #include "text_stash.h"
 
@@ -173,9 +174,9 @@ TEST(TextStash, SizeInTenthsIsClampedAndNaNIsZero) {
   struct Row {
     float size;
     int size10;
-  } const rows[] = {{12.0f, 120},  {12.05f, 120},      {12.1f, 121},   {3276.7f, 32767},
+  } const rows[] = {{12.0f, 120},     {12.05f, 120},  {12.1f, 121},     {3276.7f, 32767},
                     {5000.0f, 32767}, {1e30f, 32767}, {-1e30f, -32768}, {NAN, 0},
-                    {INFINITY, 0}, {-INFINITY, 0}};
+                    {INFINITY, 0},    {-INFINITY, 0}};
   for (const Row& r : rows) EXPECT_EQ(StashSize10(r.size), r.size10) << r.size;
 }
 
@@ -282,7 +283,9 @@ TEST_F(GothicStash, LineBoundsRunFromTheAscenderDownByTheLineHeight) {
 TEST_F(GothicStash, IterationOverAnUndecodableTailKeepsThePenAndGivesNoStaleQuad) {
   stash->state.size = 20;
   stash->state.align = ALIGN_LEFT | ALIGN_BASELINE;
-  const char text[] = "ab\xFF" "c";
+  const char text[] =
+      "ab\xFF"
+      "c";
   TextIter it;
   GlyphQuad q;
   ASSERT_TRUE(stash->TextIterInit(&it, 0, 0, text, nullptr));
@@ -321,8 +324,8 @@ TEST(TextStashFonts, HostileFontFilesAreRefused) {
   std::vector<Row> rows;
   rows.push_back({"empty", {}});
   rows.push_back({"header only", std::vector<unsigned char>(good.begin(), good.begin() + 12)});
-  rows.push_back({"truncated to half", std::vector<unsigned char>(good.begin(),
-                                                                  good.begin() + good.size() / 2)});
+  rows.push_back({"truncated to half",
+                  std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)});
   {
     std::vector<unsigned char> r(4096);
     for (auto& c : r) c = static_cast<unsigned char>(rng());
@@ -369,8 +372,7 @@ TEST(TextStashFonts, HostileFontFilesAreRefused) {
     Recorder rec;
     StashPtr s = MakeStash(&rec, 256);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->AddFontMemory("x", MallocCopy(row.bytes), static_cast<int>(row.bytes.size())),
-              -1)
+    EXPECT_EQ(s->AddFontMemory("x", MallocCopy(row.bytes), static_cast<int>(row.bytes.size())), -1)
         << row.what;
     EXPECT_EQ(s->FontCount(), 0) << row.what;
   }
@@ -386,7 +388,9 @@ TEST(TextStashFonts, DamagedFontsLoadOrFailButNeverCrash) {
     const char* path;
     size_t damagedSpan;  // where the damage lands: the tables stb_truetype parses lie up front
   } const rows[] = {{"./Common/Fonts/Roboto-Bold.ttf", 0},
-                    {kGothic, 220000}};
+                    {kGothic, 220000},
+                    {kGothic, 0},
+                    {"./Common/Fonts/entypo.ttf", 0}};
   std::mt19937 rng(99);
   for (const Row& row : rows) {
     const std::vector<unsigned char> good = ReadFile(row.path);
@@ -418,12 +422,25 @@ TEST(TextStashFonts, PathsOfTooManyUnitsOrMissingFilesGiveMinusOne) {
   EXPECT_EQ(s->FontCount(), 0);
 }
 
-// Every file of the font list is installed and loads, text and icon fonts alike.
-TEST(TextStashFonts, EveryFontOfTheListLoads) {
+// Every file of the font list is installed and loads, text and icon fonts alike, and the
+// checks pass every one of its glyphs.
+TEST(TextStashFonts, EveryFontOfTheListLoadsWithAllItsGlyphs) {
   for (int i = 0; i < FONT_LIST_COUNT; ++i) {
     Recorder rec;
     StashPtr s = MakeStash(&rec, 512);
     EXPECT_EQ(s->AddFontFile(FontListName(i), FontListPath(i)), 0) << FontListPath(i);
+    std::vector<unsigned char> data = ReadFile(FontListPath(i));
+    const size_t size = data.size();
+    data.resize(size + kSfntPadding);
+    SfntLimits limits;
+    ASSERT_TRUE(CheckSfnt(data.data(), size, &limits)) << FontListPath(i);
+    int refused = 0;
+    for (uint32_t g = 0; g < limits.numGlyphs; ++g)
+      refused += SfntGlyphSafe(data.data(), limits, static_cast<int>(g)) ? 0 : 1;
+    EXPECT_EQ(refused, 0) << FontListPath(i);
+    if (i == FONT_RobotoBold) {
+      EXPECT_TRUE(limits.gposUsable);  // its kerning lives in GPOS only
+    }
   }
   EXPECT_EQ(FontListPath(FONT_LIST_COUNT), nullptr);
 }
