@@ -42,12 +42,24 @@ bool Widget::childHit(const Widget* c, const glm::ivec2& p) const {
   return c->contains(p - position);
 }
 
-size_t Widget::resumeBelow(const Widget* child, size_t i) const {
-  if (i < children.size() && children[i] == child) return i;
-  const auto at = std::find(children.begin(), children.end(), child);
-  if (at != children.end()) return static_cast<size_t>(at - children.begin());
-  return std::min(i, children.size());
+namespace {
+
+// Offers an event to the children listed when it came, topmost first, until offer returns true.
+// A handler may add or remove children meanwhile (a combo box refilling its list): a child
+// removed since is skipped, found by address and never read, and one added since is not offered.
+template <typename Offer>
+bool OfferTopmostFirst(const std::vector<Widget*>& children, const Offer& offer) {
+  const std::vector<Widget*> listed = children;
+  for (size_t i = listed.size(); i-- > 0;) {
+    Widget* child = listed[i];
+    const bool still = (i < children.size() && children[i] == child) ||
+                       std::find(children.begin(), children.end(), child) != children.end();
+    if (still && offer(child)) return true;
+  }
+  return false;
 }
+
+}  // namespace
 
 void Widget::Draw(double scale) {
   if (children.empty()) return;
@@ -83,30 +95,20 @@ bool Widget::focusEvent(bool isFocused) {
 
 bool Widget::mouseMotionEvent(const glm::ivec2& p, const glm::ivec2& rel, int button,
                               int modifiers) {
-  for (size_t i = children.size(); i-- > 0;) {
-    Widget* child = children[i];
-    if (!child->visible) continue;
+  return OfferTopmostFirst(children, [&](Widget* child) {
+    if (!child->visible) return false;
     const bool inside = childHit(child, p);
     const bool wasInside = childHit(child, p - rel);
     if (inside != wasInside) child->mouseFocus = inside;
-    if (!inside && !wasInside) continue;
-    if (child->mouseMotionEvent(p - position, rel, button, modifiers)) return true;
-    i = resumeBelow(child, i);
-  }
-  return false;
+    return (inside || wasInside) && child->mouseMotionEvent(p - position, rel, button, modifiers);
+  });
 }
 
 bool Widget::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int modifiers) {
-  bool handled = false;
-  for (size_t i = children.size(); i-- > 0;) {
-    Widget* child = children[i];
-    if (!child->visible || !childHit(child, p)) continue;
-    if (child->mouseButtonEvent(p - position, button, down, modifiers)) {
-      handled = true;
-      break;
-    }
-    i = resumeBelow(child, i);
-  }
+  const bool handled = OfferTopmostFirst(children, [&](Widget* child) {
+    return child->visible && childHit(child, p) &&
+           child->mouseButtonEvent(p - position, button, down, modifiers);
+  });
   if (button == 0 && down && !focused) {
     // Only a screen can hold a focus; a tree not attached to one has nobody to ask.
     if (auto* screen = dynamic_cast<GlRender*>(root())) screen->updateFocus(this);
@@ -121,13 +123,9 @@ bool Widget::keyboardCharacterEvent(unsigned int) { return false; }
 bool Widget::keyboardEvent(int, int, int, int) { return false; }
 
 bool Widget::dispatchScroll(const glm::ivec2& p, const glm::vec2& rel) {
-  for (size_t i = children.size(); i-- > 0;) {
-    Widget* child = children[i];
-    if (!child->visible || !childHit(child, p)) continue;
-    if (child->dispatchScroll(p - position, rel)) return true;
-    i = resumeBelow(child, i);
-  }
-  return false;
+  return OfferTopmostFirst(children, [&](Widget* child) {
+    return child->visible && childHit(child, p) && child->dispatchScroll(p - position, rel);
+  });
 }
 
 glm::ivec2 Widget::screenPosition() const {

@@ -73,9 +73,4 @@ class GX_API Widget : public Object {
   // True when child c (of this widget at its position) lies under p, p in this widget's
   // parent's frame.
   bool childHit(const Widget* c, const glm::ivec2& p) const;
-  // Where a walk from the last child to the first goes on after a call on child, which sat at
-  // index i: the call may have added or removed children (a callback refilling a list), so the
-  // walk goes on from where that child is now and never offers a child twice or reads a removed
-  // one.
-  size_t resumeBelow(const Widget* child, size_t i) const;
 };
