@@ -150,6 +150,73 @@ TEST_F(ButtonTest, PopupButtonsShowOnePopupAtATime) {
   }
 }
 
+TEST_F(ButtonTest, CaptionAndIconReachThePixels) {
+  gxFont* text = Font(FONT_NanumGothic);
+  gxFont* icons = Font(FONT_IconEntypo);
+  ASSERT_TRUE(text && icons);
+  gxImage failed;  // a load that failed: no pixels
+  struct Case {
+    const char* what;
+    std::string caption;
+    gxFont* textFont;
+    gxFont* iconFont;
+    int icon;
+    gxImage* image;
+    bool inked;
+  };
+  const Case cases[] = {
+      {"caption", "OK", text, nullptr, 0, nullptr, true},
+      {"Hangul caption in CP949", "\xc8\xae\xc0\xce", text, nullptr, 0, nullptr, true},
+      {"icon at the size it starts with", "", nullptr, icons, '+', nullptr, true},
+      {"empty caption", "", text, nullptr, 0, nullptr, false},
+      {"caption without a font", "OK", nullptr, nullptr, 0, nullptr, false},
+      {"icon 0 is no icon", "", nullptr, icons, 0, nullptr, false},
+      {"failed state image", "", nullptr, nullptr, 0, &failed, false},
+  };
+  Button* last = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto lock = Host().LockUi();
+      if (last) last->visible = false;
+      last = Make<Button>(Screen(), c.caption, c.textFont, c.iconFont);
+      last->position = glm::ivec2(50, 50);
+      last->size = glm::ivec2(200, 40);
+      last->setIcon(c.icon);
+      last->image = c.image;
+    }
+    Capture();
+    const Ink ink = InkIn(40, 40, 220, 60);
+    if (!c.inked) {
+      EXPECT_EQ(ink.count, 0);
+      continue;
+    }
+    EXPECT_GT(ink.count, 10);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 150.0, 4.0) << "centred on the button";
+    EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 70.0, 5.0);
+  }
+
+  // Pushed, an icon and a caption both sink one pixel right and down.
+  {
+    auto lock = Host().LockUi();
+    last->visible = false;
+    last = Make<Button>(Screen(), "OK", text, icons);
+    last->position = glm::ivec2(50, 50);
+    last->size = glm::ivec2(200, 40);
+    last->setIcon('+');
+  }
+  Capture();
+  const Ink up = InkIn(40, 40, 220, 60);
+  last->setPushed(true);
+  Capture();
+  const Ink down = InkIn(40, 40, 220, 60);
+  EXPECT_EQ(down.count, up.count);
+  EXPECT_EQ(down.left, up.left + 1);
+  EXPECT_EQ(down.right, up.right + 1);
+  EXPECT_EQ(down.top, up.top + 1);
+  EXPECT_EQ(down.bottom, up.bottom + 1);
+}
+
 // The box at (10, 200), 120 x 30, with three items; normal image red, over green, pushed blue.
 class ComboTest : public WidgetScreen {
  protected:
