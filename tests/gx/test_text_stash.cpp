@@ -162,9 +162,9 @@ TEST(TextStash, SizeInTenthsIsClampedAndNaNIsZero) {
   struct Row {
     float size;
     int size10;
-  } const rows[] = {{12.0f, 120},     {12.05f, 120},  {12.1f, 121},     {3276.7f, 32767},
+  } const rows[] = {{12.0f, 120},  {12.05f, 120},      {12.1f, 121},   {3276.7f, 32767},
                     {5000.0f, 32767}, {1e30f, 32767}, {-1e30f, -32768}, {NAN, 0},
-                    {INFINITY, 0},    {-INFINITY, 0}};
+                    {INFINITY, 0}, {-INFINITY, 0}};
   for (const Row& r : rows) EXPECT_EQ(StashSize10(r.size), r.size10) << r.size;
 }
 
@@ -281,9 +281,7 @@ TEST_F(GothicStash, LineBoundsRunFromTheAscenderDownByTheLineHeight) {
 TEST_F(GothicStash, IterationOverAnUndecodableTailKeepsThePenAndGivesNoStaleQuad) {
   stash->state.size = 20;
   stash->state.align = kStashAlignLeft | kStashAlignBaseline;
-  const char text[] =
-      "ab\xFF"
-      "c";
+  const char text[] = "ab\xFF" "c";
   TextIter it;
   GlyphQuad q;
   ASSERT_TRUE(stash->TextIterInit(&it, 0, 0, text, nullptr));
@@ -322,8 +320,8 @@ TEST(TextStashFonts, HostileFontFilesAreRefused) {
   std::vector<Row> rows;
   rows.push_back({"empty", {}});
   rows.push_back({"header only", std::vector<unsigned char>(good.begin(), good.begin() + 12)});
-  rows.push_back({"truncated to half",
-                  std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)});
+  rows.push_back({"truncated to half", std::vector<unsigned char>(good.begin(),
+                                                                  good.begin() + good.size() / 2)});
   {
     std::vector<unsigned char> r(4096);
     for (auto& c : r) c = static_cast<unsigned char>(rng());
@@ -370,7 +368,8 @@ TEST(TextStashFonts, HostileFontFilesAreRefused) {
     Recorder rec;
     StashPtr s = MakeStash(&rec, 256);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->AddFontMemory("x", MallocCopy(row.bytes), static_cast<int>(row.bytes.size())), -1)
+    EXPECT_EQ(s->AddFontMemory("x", MallocCopy(row.bytes), static_cast<int>(row.bytes.size())),
+              -1)
         << row.what;
     EXPECT_EQ(s->FontCount(), 0) << row.what;
   }
