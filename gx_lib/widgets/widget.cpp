@@ -3,8 +3,15 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "gl_render.h"
+
+namespace {
+
+std::atomic<unsigned long long> next_serial{1};
+
+}  // namespace
 
 Widget::Widget()
     : size(0, 0),
@@ -27,7 +34,8 @@ Widget::Widget()
       rawImages{nullptr, nullptr, nullptr, nullptr},
       image(nullptr),
       overImage(nullptr),
-      pushedImage(nullptr) {}
+      pushedImage(nullptr),
+      serial_(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
 
 Widget::Widget(Widget* parentWidget) : Widget() {
   if (parentWidget) {
@@ -42,24 +50,25 @@ bool Widget::childHit(const Widget* c, const glm::ivec2& p) const {
   return c->contains(p - position);
 }
 
-namespace {
-
-// Offers an event to the children listed when it came, topmost first, until offer returns true.
-// A handler may add or remove children meanwhile (a combo box refilling its list): a child
-// removed since is skipped, found by address and never read, and one added since is not offered.
 template <typename Offer>
-bool OfferTopmostFirst(const std::vector<Widget*>& children, const Offer& offer) {
-  const std::vector<Widget*> listed = children;
+bool Widget::offerTopmostFirst(const Offer& offer) {
+  struct Listed {
+    Widget* widget;
+    unsigned long long serial;
+  };
+  std::vector<Listed> listed;
+  listed.reserve(children.size());
+  for (Widget* c : children) listed.push_back({c, c->serial_});
   for (size_t i = listed.size(); i-- > 0;) {
-    Widget* child = listed[i];
+    Widget* const child = listed[i].widget;
+    // Found by address first and only then read: a removed child may be freed already, and a
+    // new one may have taken its address.
     const bool still = (i < children.size() && children[i] == child) ||
                        std::find(children.begin(), children.end(), child) != children.end();
-    if (still && offer(child)) return true;
+    if (still && child->serial_ == listed[i].serial && offer(child)) return true;
   }
   return false;
 }
-
-}  // namespace
 
 void Widget::Draw(double scale) {
   if (children.empty()) return;
@@ -95,7 +104,7 @@ bool Widget::focusEvent(bool isFocused) {
 
 bool Widget::mouseMotionEvent(const glm::ivec2& p, const glm::ivec2& rel, int button,
                               int modifiers) {
-  return OfferTopmostFirst(children, [&](Widget* child) {
+  return offerTopmostFirst([&](Widget* child) {
     if (!child->visible) return false;
     const bool inside = childHit(child, p);
     const bool wasInside = childHit(child, p - rel);
@@ -105,7 +114,7 @@ bool Widget::mouseMotionEvent(const glm::ivec2& p, const glm::ivec2& rel, int bu
 }
 
 bool Widget::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int modifiers) {
-  const bool handled = OfferTopmostFirst(children, [&](Widget* child) {
+  const bool handled = offerTopmostFirst([&](Widget* child) {
     return child->visible && childHit(child, p) &&
            child->mouseButtonEvent(p - position, button, down, modifiers);
   });
@@ -123,7 +132,7 @@ bool Widget::keyboardCharacterEvent(unsigned int) { return false; }
 bool Widget::keyboardEvent(int, int, int, int) { return false; }
 
 bool Widget::dispatchScroll(const glm::ivec2& p, const glm::vec2& rel) {
-  return OfferTopmostFirst(children, [&](Widget* child) {
+  return offerTopmostFirst([&](Widget* child) {
     return child->visible && childHit(child, p) && child->dispatchScroll(p - position, rel);
   });
 }
