@@ -364,6 +364,9 @@ TEST(ComboBox, OutOfRangeSelectionsAndEmptyListsChangeNothing) {
   }
   combo.setSelectedIndex(0);
   EXPECT_EQ(combo.caption(), "0");
+  combo.setItems(combo.shortItems, combo.items);  // its own lists, swapped
+  EXPECT_EQ(combo.items, (std::vector<std::string>{"0", "one", "two"}));
+  EXPECT_EQ(combo.caption(), "zero");
 }
 
 TEST(ComboBox, PopupsAndItemsGoWithTheirScreenTenTimesOver) {
