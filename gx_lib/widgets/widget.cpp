@@ -3,9 +3,16 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "gl_render.h"
 #include "textured_quad.h"
+
+namespace {
+
+std::atomic<unsigned long long> next_serial{1};
+
+}  // namespace
 
 Widget::Widget()
     : size(0, 0),
@@ -28,7 +35,8 @@ Widget::Widget()
       rawImages{nullptr, nullptr, nullptr, nullptr},
       image(nullptr),
       overImage(nullptr),
-      pushedImage(nullptr) {}
+      pushedImage(nullptr),
+      serial_(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
 
 Widget::Widget(Widget* parentWidget) : Widget() {
   if (parentWidget) {
@@ -43,11 +51,24 @@ bool Widget::childHit(const Widget* c, const glm::ivec2& p) const {
   return c->contains(p - position);
 }
 
-size_t Widget::resumeBelow(const Widget* child, size_t i) const {
-  if (i < children.size() && children[i] == child) return i;
-  const auto at = std::find(children.begin(), children.end(), child);
-  if (at != children.end()) return static_cast<size_t>(at - children.begin());
-  return std::min(i, children.size());
+template <typename Offer>
+bool Widget::offerTopmostFirst(const Offer& offer) {
+  struct Listed {
+    Widget* widget;
+    unsigned long long serial;
+  };
+  std::vector<Listed> listed;
+  listed.reserve(children.size());
+  for (Widget* c : children) listed.push_back({c, c->serial_});
+  for (size_t i = listed.size(); i-- > 0;) {
+    Widget* const child = listed[i].widget;
+    // Found by address first and only then read: a removed child may be freed already, and a
+    // new one may have taken its address.
+    const bool still = (i < children.size() && children[i] == child) ||
+                       std::find(children.begin(), children.end(), child) != children.end();
+    if (still && child->serial_ == listed[i].serial && offer(child)) return true;
+  }
+  return false;
 }
 
 void Widget::Draw(double scale) {
@@ -84,30 +105,20 @@ bool Widget::focusEvent(bool isFocused) {
 
 bool Widget::mouseMotionEvent(const glm::ivec2& p, const glm::ivec2& rel, int button,
                               int modifiers) {
-  for (size_t i = children.size(); i-- > 0;) {
-    Widget* child = children[i];
-    if (!child->visible) continue;
+  return offerTopmostFirst([&](Widget* child) {
+    if (!child->visible) return false;
     const bool inside = childHit(child, p);
     const bool wasInside = childHit(child, p - rel);
     if (inside != wasInside) child->mouseFocus = inside;
-    if (!inside && !wasInside) continue;
-    if (child->mouseMotionEvent(p - position, rel, button, modifiers)) return true;
-    i = resumeBelow(child, i);
-  }
-  return false;
+    return (inside || wasInside) && child->mouseMotionEvent(p - position, rel, button, modifiers);
+  });
 }
 
 bool Widget::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int modifiers) {
-  bool handled = false;
-  for (size_t i = children.size(); i-- > 0;) {
-    Widget* child = children[i];
-    if (!child->visible || !childHit(child, p)) continue;
-    if (child->mouseButtonEvent(p - position, button, down, modifiers)) {
-      handled = true;
-      break;
-    }
-    i = resumeBelow(child, i);
-  }
+  const bool handled = offerTopmostFirst([&](Widget* child) {
+    return child->visible && childHit(child, p) &&
+           child->mouseButtonEvent(p - position, button, down, modifiers);
+  });
   if (button == 0 && down && !focused) {
     // Only a screen can hold a focus; a tree not attached to one has nobody to ask.
     if (auto* screen = dynamic_cast<GlRender*>(root())) screen->updateFocus(this);
@@ -122,13 +133,9 @@ bool Widget::keyboardCharacterEvent(unsigned int) { return false; }
 bool Widget::keyboardEvent(int, int, int, int) { return false; }
 
 bool Widget::dispatchScroll(const glm::ivec2& p, const glm::vec2& rel) {
-  for (size_t i = children.size(); i-- > 0;) {
-    Widget* child = children[i];
-    if (!child->visible || !childHit(child, p)) continue;
-    if (child->dispatchScroll(p - position, rel)) return true;
-    i = resumeBelow(child, i);
-  }
-  return false;
+  return offerTopmostFirst([&](Widget* child) {
+    return child->visible && childHit(child, p) && child->dispatchScroll(p - position, rel);
+  });
 }
 
 glm::ivec2 Widget::screenPosition() const {
