@@ -54,7 +54,9 @@ TextBox::TextBox(Widget* parent, const std::string& value, gxFont* textFont, con
       lastClick(0.0),
       font(textFont),
       fontSize(16),
-      pendingLead_(-1) {}
+      pendingLead_(-1),
+      dragPending_(false),
+      dragEnded_(false) {}
 
 TextBox::~TextBox() {}
 
@@ -109,10 +111,14 @@ void TextBox::updateCursor(float lastX, const tagGlyphPosition* glyphs, int coun
     cursorPos =
         byteOf(position2CursorIndex(static_cast<float>(mouseDownPos.x), lastX, glyphs, count));
     mouseDownPos = glm::ivec2(-1, -1);
-  } else if (mouseDragPos.x != -1) {
+  }
+  if (mouseDragPos.x != -1) {
     if (selectionPos == -1) selectionPos = cursorPos;
     cursorPos =
         byteOf(position2CursorIndex(static_cast<float>(mouseDragPos.x), lastX, glyphs, count));
+    dragPending_ = false;
+    if (dragEnded_) mouseDragPos = glm::ivec2(-1, -1);
+    dragEnded_ = false;
   }
   if (cursorPos == selectionPos) selectionPos = -1;
 }
@@ -314,6 +320,9 @@ bool TextBox::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int m
   if (down) {
     mouseDownPos = p;
     mouseDownModifier = modifiers;
+    mouseDragPos = glm::ivec2(-1, -1);
+    dragPending_ = false;
+    dragEnded_ = false;
     const DWORD now = GetTickCount();
     if (WithinDoubleClick(now, lastClick)) {
       selectionPos = 0;
@@ -322,8 +331,12 @@ bool TextBox::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int m
     }
     lastClick = static_cast<double>(now);
   } else {
-    mouseDownPos = glm::ivec2(-1, -1);
-    mouseDragPos = glm::ivec2(-1, -1);
+    // A release often comes before the frame that would place the caret for its press or its
+    // last drag step: those stay pending, applied once by the next Draw.
+    if (dragPending_)
+      dragEnded_ = true;
+    else
+      mouseDragPos = glm::ivec2(-1, -1);
   }
   return true;
 }
@@ -331,6 +344,7 @@ bool TextBox::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int m
 bool TextBox::mouseDragEvent(const glm::ivec2& p, const glm::ivec2&, int, int) {
   mousePos = p;
   mouseDragPos = p;
+  dragPending_ = true;
   return focused;
 }
 
