@@ -242,12 +242,15 @@ void TextBox::Draw(double scale) {
       if (glyphBytes_[k] >= byte) return k;
     return count;
   };
-  auto placeAt = [&](float origin) {
-    for (int i = 0; i < count; ++i) glyphs[i].x += origin;
-    return origin + lastRel;
+  // Places the measured glyphs at a text origin; the result is the text's right bound there.
+  float origin = 0.0f;
+  auto moveTo = [&](float to) {
+    for (int i = 0; i < count; ++i) glyphs[i].x += to - origin;
+    origin = to;
+    return to + lastRel;
   };
 
-  float lastX = placeAt(x);
+  float lastX = moveTo(x);
   updateCursor(lastX, glyphs, count);
   const int caret = glyphOf(cursorPos);
   const int prev = caret > 0 ? caret - 1 : 0;
@@ -256,10 +259,8 @@ void TextBox::Draw(double scale) {
   const float nextX = cursorIndex2Position(next, lastX, glyphs, count);
   if (nextX > clipRight) textOffset -= nextX - clipRight + 1;
   if (prevX < clipLeft) textOffset += clipLeft - prevX + 1;
-  const float shifted = std::trunc(drawX + textOffset);
-  for (int i = 0; i < count; ++i) glyphs[i].x -= x;
-  lastX = placeAt(shifted);
-  x = shifted;
+  x = std::trunc(drawX + textOffset);
+  lastX = moveTo(x);
 
   font->DrawString(editBuffer, x, static_cast<float>(-lineY), textSize);
   if (cursorPos > -1) {
