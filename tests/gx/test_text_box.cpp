@@ -401,6 +401,29 @@ TEST_F(TextBoxTest, TheCaretSitsOnTheDrawnGlyphs) {
   }
 }
 
+TEST_F(TextBoxTest, TextLongerThanTheBoxScrollsToKeepTheCaretInside) {
+  TextBox* box = MakeBox("", 16);
+  {
+    auto lock = screen_.Lock();
+    box->size.x = 90;  // room for a few letters
+  }
+  ClickAt(kX + 45);
+  Run(box, Type("abcdefghijklmn"));
+  Run(box, Syllable(0xAC00));
+  ASSERT_TRUE(screen_.Fresh());
+  ASSERT_TRUE(screen_.Fresh());  // the offset follows the caret one frame later
+  const int atEnd = CaretColumn();
+  EXPECT_GE(atEnd, kX);
+  EXPECT_LE(atEnd, kX + 90);
+  EXPECT_GE(atEnd, InkColumns().second - 1) << "the caret stays after the last glyph";
+  Run(box, kHome);
+  ASSERT_TRUE(screen_.Fresh());
+  ASSERT_TRUE(screen_.Fresh());
+  const int atHome = CaretColumn();
+  EXPECT_GE(atHome, kX);
+  EXPECT_LE(atHome, kX + 20);
+}
+
 TEST_F(TextBoxTest, APressJustAfterTheTickCounterWrapsIsNoDoubleClick) {
   TextBox* box = MakeBox("abc", 16);
   ClickAt(kX + kW - 20);
