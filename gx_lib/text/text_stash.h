@@ -16,20 +16,10 @@
 #include <memory>
 #include <vector>
 
+#include "font_align.h"
 #include "skyline_atlas.h"
 
 struct stbtt_fontinfo;
-
-// Alignment bits of the context, or-ed: at most one horizontal and one vertical bit.
-enum TextStashAlign : int {
-  kStashAlignLeft = 1,
-  kStashAlignCenter = 2,
-  kStashAlignRight = 4,
-  kStashAlignTop = 8,
-  kStashAlignMiddle = 16,
-  kStashAlignBottom = 32,
-  kStashAlignBaseline = 64,
-};
 
 struct TextStashParams {
   int width = 0;
@@ -47,7 +37,7 @@ struct TextStashParams {
 // What the owner writes before each operation; no operation changes it.
 struct TextStashState {
   int font = 0;
-  int align = kStashAlignLeft | kStashAlignBaseline;
+  int align = ALIGN_LEFT | ALIGN_BASELINE;
   float size = 12.0f;
   unsigned int color = 0xFFFFFFFFu;  // R | G<<8 | B<<16 | A<<24
 };
@@ -113,8 +103,8 @@ class TextStash {
 
   // Glyph of a code point at a size, rasterised on first use; null when there is none.
   StashGlyph* GetGlyph(StashFont* font, uint32_t codepoint, int16_t size10);
-  void GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph, float scale,
-               float* x, float* y, GlyphQuad* quad);
+  void GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph, float scale, float* x,
+               float* y, GlyphQuad* quad);
 
   // Uploads the dirty rectangle, then draws the batched vertices.
   void Flush();
