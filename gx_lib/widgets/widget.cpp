@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "gl_render.h"
+#include "textured_quad.h"
 
 Widget::Widget()
     : size(0, 0),
@@ -147,25 +148,9 @@ void Widget::drawRawImageRect(float x, float y, const unsigned char* pixels, int
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, 4, rawImageSize.x, rawImageSize.y, 0, GL_BGRA_EXT,
                GL_UNSIGNED_BYTE, pixels);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glEnable(GL_TEXTURE_2D);
   const float fw = static_cast<float>(w);
   const float fh = static_cast<float>(h);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex2f(x, y - fh);
-  glTexCoord2f(1.0f, 0.0f);
-  glVertex2f(x + fw, y - fh);
-  glTexCoord2f(1.0f, 1.0f);
-  glVertex2f(x + fw, y);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex2f(x, y);
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  DrawTexturedQuad(x, y - fh, x + fw, y);
 }
 
 void Widget::drawRawImageFit(float x, float y, const unsigned char* pixels) {
