@@ -424,6 +424,47 @@ TEST_F(TextBoxTest, TextLongerThanTheBoxScrollsToKeepTheCaretInside) {
   EXPECT_LE(atHome, kX + 20);
 }
 
+TEST_F(TextBoxTest, SpinArrowsLightUpUnderThePointerAndAPressOnThemDoesNotFocus) {
+  TextBox* box = MakeBox("7", 16);
+  {
+    auto lock = screen_.Lock();
+    box->size.y = 28;
+    box->setSpinnable(true);
+  }
+  // Blue ink of the lit arrow in the box's rightmost 14 pixels, upper or lower half.
+  auto litIn = [&](int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      for (int x = kX + kW - 16; x <= kX + kW + 2; ++x) {
+        const Rgb c = screen_.At(x, y);
+        if (std::get<2>(c) > std::get<0>(c) + 40) return true;
+      }
+    return false;
+  };
+  struct Case {
+    const char* what;
+    glm::ivec2 at;
+    int cursor;
+    bool upperLit, lowerLit;
+  } const cases[] = {
+      {"over the upper arrow", {kX + kW - 5, kY + 5}, 3, true, false},
+      {"over the lower arrow", {kX + kW - 5, kY + 22}, 3, false, true},
+      {"over the text", {kX + 100, kY + 10}, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    screen_.Move(kX + 100, kY + 100);  // from outside the box, so it sees the pointer enter
+    screen_.Move(c.at.x, c.at.y);
+    ASSERT_TRUE(screen_.Fresh());
+    EXPECT_EQ(box->cursor, c.cursor);
+    EXPECT_EQ(litIn(kY, kY + 13), c.upperLit);
+    EXPECT_EQ(litIn(kY + 15, kY + 28), c.lowerLit);
+  }
+  screen_.Move(kX + kW - 5, kY + 5);
+  screen_.Press();
+  screen_.Release();
+  EXPECT_FALSE(box->focused) << "a press on an arrow does not focus the box";
+}
+
 TEST_F(TextBoxTest, APressJustAfterTheTickCounterWrapsIsNoDoubleClick) {
   TextBox* box = MakeBox("abc", 16);
   ClickAt(kX + kW - 20);
