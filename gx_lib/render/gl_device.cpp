@@ -50,3 +50,40 @@ void AddUiTable(Widget* owner, Widget* widget) {
                FOREGROUND_RED);
   }
 }
+
+namespace {
+
+// The device whose screen is the root of widget's tree, or null. Registry lock held.
+gxGLDevice* DeviceOfTree(Widget* widget) {
+  if (!widget) return nullptr;
+  Widget* const top = widget->root();
+  for (const auto& device : vec_gl_device)
+    if (static_cast<Widget*>(device->gl.get()) == top) return device.get();
+  return nullptr;
+}
+
+}  // namespace
+
+bool AdoptUi(Widget* maker, const std::shared_ptr<Widget>& widget) {
+  if (!widget) return false;
+  std::lock_guard<std::recursive_mutex> lock(RegistryMutex());
+  gxGLDevice* device = DeviceOfTree(maker);
+  if (!device) return false;
+  device->ui_list.push_back(widget);
+  return true;
+}
+
+std::shared_ptr<Widget> ReleaseUi(Widget* maker, Widget* widget) {
+  std::lock_guard<std::recursive_mutex> lock(RegistryMutex());
+  gxGLDevice* device = DeviceOfTree(maker);
+  if (!device || !widget) return nullptr;
+  // The newest first: a box refills with the buttons it made last.
+  auto& list = device->ui_list;
+  for (size_t i = list.size(); i-- > 0;) {
+    if (list[i].get() != widget) continue;
+    std::shared_ptr<Widget> share = std::move(list[i]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+    return share;
+  }
+  return nullptr;
+}

@@ -41,3 +41,10 @@ std::recursive_mutex& RegistryMutex();
 int GetDeviceIndexUi(Widget* widget);
 // Records widget -> owner unless widget already has an owner.
 void AddUiTable(Widget* owner, Widget* widget);
+
+// Widgets that a widget makes for itself (a popup button's popup, a combo box's item buttons):
+// the device of the screen at the top of maker's tree shares their ownership, so they go with
+// that screen. False, and nothing kept, when that tree has no registered screen.
+bool AdoptUi(Widget* maker, const std::shared_ptr<Widget>& widget);
+// Takes back the device's share of a widget adopted for maker; null when no device holds it.
+std::shared_ptr<Widget> ReleaseUi(Widget* maker, Widget* widget);

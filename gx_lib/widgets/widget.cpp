@@ -2,8 +2,17 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <atomic>
+
 #include "gl_render.h"
 #include "textured_quad.h"
+
+namespace {
+
+std::atomic<unsigned long long> next_serial{1};
+
+}  // namespace
 
 Widget::Widget()
     : size(0, 0),
@@ -20,13 +29,14 @@ Widget::Widget()
       mouseFocus(false),
       pushed(false),
       textFontSize(15),
-      iconFontSize(0),
+      iconFontSize(15),  // the caption size's default, for icons drawn before a size is given
       cursor(0),
       rawImageSize(0, 0),
       rawImages{nullptr, nullptr, nullptr, nullptr},
       image(nullptr),
       overImage(nullptr),
-      pushedImage(nullptr) {}
+      pushedImage(nullptr),
+      serial_(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
 
 Widget::Widget(Widget* parentWidget) : Widget() {
   if (parentWidget) {
@@ -41,11 +51,32 @@ bool Widget::childHit(const Widget* c, const glm::ivec2& p) const {
   return c->contains(p - position);
 }
 
+template <typename Offer>
+bool Widget::offerTopmostFirst(const Offer& offer) {
+  struct Listed {
+    Widget* widget;
+    unsigned long long serial;
+  };
+  std::vector<Listed> listed;
+  listed.reserve(children.size());
+  for (Widget* c : children) listed.push_back({c, c->serial_});
+  for (size_t i = listed.size(); i-- > 0;) {
+    Widget* const child = listed[i].widget;
+    // Found by address first and only then read: a removed child may be freed already, and a
+    // new one may have taken its address.
+    const bool still = (i < children.size() && children[i] == child) ||
+                       std::find(children.begin(), children.end(), child) != children.end();
+    if (still && child->serial_ == listed[i].serial && offer(child)) return true;
+  }
+  return false;
+}
+
 void Widget::Draw(double scale) {
   if (children.empty()) return;
   glPushMatrix();
   glTranslated(position.x, -position.y, 1.0);
-  for (Widget* child : children) {
+  for (size_t i = 0; i < children.size(); ++i) {
+    Widget* child = children[i];
     if (!child->visible) continue;
     glPushMatrix();
     child->Draw(scale);
@@ -74,28 +105,20 @@ bool Widget::focusEvent(bool isFocused) {
 
 bool Widget::mouseMotionEvent(const glm::ivec2& p, const glm::ivec2& rel, int button,
                               int modifiers) {
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    Widget* child = *it;
-    if (!child->visible) continue;
+  return offerTopmostFirst([&](Widget* child) {
+    if (!child->visible) return false;
     const bool inside = childHit(child, p);
     const bool wasInside = childHit(child, p - rel);
     if (inside != wasInside) child->mouseFocus = inside;
-    if ((inside || wasInside) && child->mouseMotionEvent(p - position, rel, button, modifiers))
-      return true;
-  }
-  return false;
+    return (inside || wasInside) && child->mouseMotionEvent(p - position, rel, button, modifiers);
+  });
 }
 
 bool Widget::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int modifiers) {
-  bool handled = false;
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    Widget* child = *it;
-    if (!child->visible || !childHit(child, p)) continue;
-    if (child->mouseButtonEvent(p - position, button, down, modifiers)) {
-      handled = true;
-      break;
-    }
-  }
+  const bool handled = offerTopmostFirst([&](Widget* child) {
+    return child->visible && childHit(child, p) &&
+           child->mouseButtonEvent(p - position, button, down, modifiers);
+  });
   if (button == 0 && down && !focused) {
     // Only a screen can hold a focus; a tree not attached to one has nobody to ask.
     if (auto* screen = dynamic_cast<GlRender*>(root())) screen->updateFocus(this);
@@ -110,12 +133,9 @@ bool Widget::keyboardCharacterEvent(unsigned int) { return false; }
 bool Widget::keyboardEvent(int, int, int, int) { return false; }
 
 bool Widget::dispatchScroll(const glm::ivec2& p, const glm::vec2& rel) {
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    Widget* child = *it;
-    if (!child->visible || !childHit(child, p)) continue;
-    if (child->dispatchScroll(p - position, rel)) return true;
-  }
-  return false;
+  return offerTopmostFirst([&](Widget* child) {
+    return child->visible && childHit(child, p) && child->dispatchScroll(p - position, rel);
+  });
 }
 
 glm::ivec2 Widget::screenPosition() const {

@@ -1,0 +1,123 @@
+#include "combo_box.h"
+
+#include <algorithm>
+
+#include "gl_device.h"
+#include "gl_render.h"
+
+ComboBox::ComboBox(Widget* parent, gxFont* font)
+    : PopupButton(parent, "", font), itemFont(font), selectedIndex(0) {}
+
+ComboBox::~ComboBox() {
+  // Item buttons that the screen's device keeps must not call back into a freed box.
+  for (const std::weak_ptr<Button>& ref : itemRefs_)
+    if (const std::shared_ptr<Button> item = ref.lock()) item->callback = nullptr;
+}
+
+void ComboBox::Draw(double scale) {
+  freeRetiredItemButtons();
+  // Directly above the box, wherever the box has been moved since its items were set.
+  if (popup_) popup_->absolutePosition = glm::ivec2(position.x, position.y - popup_->size.y);
+  PopupButton::Draw(scale);
+}
+
+void ComboBox::setItems(const std::vector<std::string>& newItemsIn,
+                        const std::vector<std::string>& newShortItemsIn) {
+  if (newItemsIn.empty()) return;
+  // Copies: the caller may hand in the box's own lists.
+  const std::vector<std::string> newItems = newItemsIn;
+  const std::vector<std::string> newShortItems = newShortItemsIn;
+  const int n = static_cast<int>(newItems.size());
+  const int h = size.y;
+  if (popup_) {
+    popup_->size = glm::ivec2(size.x, (n + 1) * h);
+    popup_->position = glm::ivec2(position.x, position.y - (n + 1) * h);
+    popup_->absolutePosition = popup_->position;
+  }
+  items = newItems;
+  // One short text per item: a missing one shows the item itself, extra ones have no item.
+  shortItems.assign(newShortItems.begin(),
+                    newShortItems.begin() + std::min(newShortItems.size(), newItems.size()));
+  for (size_t i = shortItems.size(); i < items.size(); ++i) shortItems.push_back(items[i]);
+  if (selectedIndex < 0 || selectedIndex >= n) selectedIndex = 0;
+
+  retireItemButtons();
+  for (int i = 0; i < n; ++i) {
+    auto item = std::make_shared<Button>(popup_, items[i], itemFont);
+    item->setFlags(ButtonRadio);
+    item->setCallback([this, i] { onItemSelected(i); });
+    item->size = size;
+    item->position = glm::ivec2(0, (n - i) * h);  // the first item lowest, next to the box
+    item->textFontSize = 16;
+    itemButtons_.push_back(item.get());
+    itemRefs_.push_back(item);
+    if (!AdoptUi(this, item)) ownItems_.push_back(std::move(item));
+  }
+  freeRetiredItemButtons();
+  setSelectedIndex(selectedIndex);
+}
+
+void ComboBox::retireItemButtons() {
+  auto* screen = dynamic_cast<GlRender*>(root());
+  for (size_t i = itemButtons_.size(); i-- > 0;) {
+    Button* item = itemButtons_[i];
+    if (screen) {
+      screen->removeWidget(item);  // focus path, drag capture and the popup's children
+    } else if (Widget* p = item->parent) {
+      p->children.erase(std::remove(p->children.begin(), p->children.end(), item),
+                        p->children.end());
+      item->parent = nullptr;
+    }
+    std::shared_ptr<Widget> share = ReleaseUi(this, item);
+    if (!share) {
+      const auto own =
+          std::find_if(ownItems_.begin(), ownItems_.end(),
+                       [item](const std::shared_ptr<Widget>& w) { return w.get() == item; });
+      if (own != ownItems_.end()) {
+        share = std::move(*own);
+        ownItems_.erase(own);
+      }
+    }
+    if (share) retiredItems_.push_back(std::move(share));
+  }
+  itemButtons_.clear();
+  itemRefs_.clear();
+}
+
+void ComboBox::freeRetiredItemButtons() {
+  retiredItems_.erase(std::remove_if(retiredItems_.begin(), retiredItems_.end(),
+                                     [](const std::shared_ptr<Widget>& w) {
+                                       return !static_cast<const Button*>(w.get())->handlingEvent();
+                                     }),
+                      retiredItems_.end());
+}
+
+void ComboBox::setSelectedIndex(int index) {
+  const int count = static_cast<int>(itemButtons_.size());
+  if (shortItems.empty() || index < 0 || index >= count) return;
+  if (selectedIndex >= 0 && selectedIndex < count) itemButtons_[selectedIndex]->pushed = false;
+  itemButtons_[index]->pushed = true;
+  selectedIndex = index;
+  caption_ = shortItems[index];
+}
+
+int ComboBox::getSelectedIndex() const { return shortItems.empty() ? -1 : selectedIndex; }
+
+void ComboBox::onItemSelected(int index) {
+  if (index < 0 || index >= static_cast<int>(shortItems.size())) return;
+  selectedIndex = index;
+  caption_ = shortItems[index];
+  pushed = false;  // the next draw hides the popup
+  if (callback) {
+    const std::function<void(int)> call = callback;  // it may replace itself
+    call(index);
+  }
+}
+
+void ComboBox::SetImage() {
+  for (Button* item : itemButtons_) {
+    item->image = image;
+    item->overImage = overImage;
+    item->pushedImage = pushedImage;
+  }
+}
