@@ -102,7 +102,7 @@ struct MouseForward {
   int event;
 };
 constexpr MouseForward kMouseForwards[] = {
-    {WM_MOUSEMOVE, 6},   {WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 2},  {WM_LBUTTONDBLCLK, 14},
+    {WM_MOUSEMOVE, 6},   {WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 2},   {WM_LBUTTONDBLCLK, 14},
     {WM_RBUTTONDOWN, 3}, {WM_RBUTTONUP, 4},   {WM_MOUSEWHEEL, 10},
 };
 

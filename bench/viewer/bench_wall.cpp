@@ -87,10 +87,9 @@ double RawDecodeSecondsPerPicture(int width, int height) {
       avcodec_send_packet(ctx, packet);
       av_packet_unref(packet);
       while (avcodec_receive_frame(ctx, frame) == 0) {
-        sws = sws_getCachedContext(sws, frame->width, frame->height,
-                                   static_cast<AVPixelFormat>(frame->format), frame->width,
-                                   frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
+        sws = sws_getCachedContext(
+            sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+            frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
         bgr.resize(static_cast<size_t>(frame->width) * frame->height * 3);
         uint8_t* dst[4] = {bgr.data(), nullptr, nullptr, nullptr};
         int stride[4] = {frame->width * 3, 0, 0, 0};
@@ -133,10 +132,10 @@ struct Snapshot {
 
 Snapshot Take(RenderMain& viewer) {
   const WallStats& s = viewer.stats;
-  return {s.hookCpuNs.load(),  TaskCpuNs(s.renderThreadId.load()),
+  return {s.hookCpuNs.load(),   TaskCpuNs(s.renderThreadId.load()),
           s.framesDrawn.load(), s.bytesUploaded.load(),
           s.bytesStored.load(), s.picturesShown.load(),
-          ProcessCpuSeconds(), std::chrono::steady_clock::now()};
+          ProcessCpuSeconds(),  std::chrono::steady_clock::now()};
 }
 
 // Arguments: channels, picture height (640 x 360 streams come as the low quality, 1920 x 1080
@@ -204,7 +203,8 @@ void BM_WallLive(benchmark::State& state) {
     std::vector<int64_t> latencies;
     const int64_t to = viewer->stats.latencyCount.load();
     for (int64_t i = std::max(latencyFrom, to - WallStats::kLatencyRing); i < to; ++i)
-      latencies.push_back(viewer->stats.latencyNs[static_cast<size_t>(i % WallStats::kLatencyRing)]);
+      latencies.push_back(
+          viewer->stats.latencyNs[static_cast<size_t>(i % WallStats::kLatencyRing)]);
     std::sort(latencies.begin(), latencies.end());
     if (!latencies.empty()) {
       state.counters["latency_p50_ms"] = latencies[latencies.size() / 2] * 1e-6;

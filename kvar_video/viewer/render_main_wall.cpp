@@ -1,7 +1,6 @@
 // The wall's hooks on the render thread: the 128 textures, their paced upload, and the drawing
 // of the views (grid, outlines, drag preview, zoomed view, single view) beneath the panels.
 #include <GL/glew.h>
-
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
