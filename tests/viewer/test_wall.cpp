@@ -188,4 +188,30 @@ TEST(Wall, AnUploadPassTakesOnlyPicturesThatArrivedSinceTheLast) {
   }
 }
 
+
+// With a pace of 200 ms, a picture stored every 20 ms for a second goes up at most six times.
+TEST(Wall, UploadPassesFollowTheUpdateDelay) {
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  constexpr int kSlot = 41;
+  wall.viewer->m_video_map.Set(0, kSlot);
+  ChannelSlot& slot = wall.viewer->channelSlots[kSlot];
+  const std::atomic<uint32_t> generation{0};
+  kvVideoUpdateDelay(200);
+  const int64_t before = wall.viewer->stats.picturesUploaded.load();
+  int stored = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < end) {
+    std::vector<uint8_t> bgr(32 * 32 * 3, static_cast<uint8_t>(stored));
+    slot.StoreFrame(32, 32, bgr, SlotSource_VideoNetClient, StoreGuard(generation, 0));
+    ++stored;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const int64_t uploads = wall.viewer->stats.picturesUploaded.load() - before;
+  EXPECT_GE(uploads, 3);
+  EXPECT_LE(uploads, 6);
+  EXPECT_GT(stored, 30);
+  kvVideoUpdateDelay(0);
+}
+
 }  // namespace
