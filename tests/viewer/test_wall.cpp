@@ -188,7 +188,6 @@ TEST(Wall, AnUploadPassTakesOnlyPicturesThatArrivedSinceTheLast) {
   }
 }
 
-
 // With a pace of 200 ms, a picture stored every 20 ms for a second goes up at most six times.
 TEST(Wall, UploadPassesFollowTheUpdateDelay) {
   ViewerWall wall(kWidth, kHeight);
