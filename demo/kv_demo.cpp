@@ -96,6 +96,16 @@ Options Parse(int argc, char** argv) {
   return o;
 }
 
+// The mouse messages the wall takes, with their event numbers of kvVideoGLEvent.
+struct MouseForward {
+  UINT message;
+  int event;
+};
+constexpr MouseForward kMouseForwards[] = {
+    {WM_MOUSEMOVE, 6},   {WM_LBUTTONDOWN, 1}, {WM_LBUTTONUP, 2},  {WM_LBUTTONDBLCLK, 14},
+    {WM_RBUTTONDOWN, 3}, {WM_RBUTTONUP, 4},   {WM_MOUSEWHEEL, 10},
+};
+
 // With the library's window: the demo's child that kvWindowCreate puts it into, and the video
 // window itself. Main thread only.
 HWND g_host_child = nullptr;
@@ -126,8 +136,6 @@ bool HostNotification(HWND hwnd, UINT message, WPARAM wParam) {
 }
 
 LRESULT CALLBACK DemoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  const int x = GET_X_LPARAM(lParam);
-  const int y = GET_Y_LPARAM(lParam);
   if (g_video_window) {
     // The video window takes the input and the size; the demo keeps the two filling its window.
     if (message == WM_SIZE) {
@@ -158,30 +166,16 @@ LRESULT CALLBACK DemoWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
       EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_MOUSEMOVE:
-      kvVideoGLEvent(6, x, y, 0);
-      return 0;
-    case WM_LBUTTONDOWN:
-      kvVideoGLEvent(1, x, y, 0);
-      return 0;
-    case WM_LBUTTONUP:
-      kvVideoGLEvent(2, x, y, 0);
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      kvVideoGLEvent(14, x, y, 0);
-      return 0;
-    case WM_RBUTTONDOWN:
-      kvVideoGLEvent(3, x, y, 0);
-      return 0;
-    case WM_RBUTTONUP:
-      kvVideoGLEvent(4, x, y, 0);
-      return 0;
-    case WM_MOUSEWHEEL:
-      kvVideoGLEvent(10, x, y, GET_WHEEL_DELTA_WPARAM(wParam));
-      return 0;
     default:
-      return DefWindowProcW(hwnd, message, wParam, lParam);
+      break;
   }
+  for (const MouseForward& f : kMouseForwards) {
+    if (f.message != message) continue;
+    const int wheel = message == WM_MOUSEWHEEL ? GET_WHEEL_DELTA_WPARAM(wParam) : 0;
+    kvVideoGLEvent(f.event, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), wheel);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 HWND OpenWindow(const Options& o) {

@@ -36,6 +36,27 @@ struct StbFree {
   void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
+// Top-down rows of kChannels samples a pixel (grey, grey and alpha, RGB, RGBA) into bottom-up
+// BGR or BGRA rows padded to 4 bytes.
+template <int kChannels>
+void ToDib(const stbi_uc* samples, int w, int h, uint8_t* rows) {
+  constexpr bool kAlpha = kChannels == 2 || kChannels == 4;
+  constexpr bool kGrey = kChannels <= 2;
+  constexpr int kBytes = kAlpha ? 4 : 3;
+  const size_t stride = DibRowBytes(w, kBytes * 8);
+  const size_t packed = static_cast<size_t>(w) * kChannels;
+  for (int r = 0; r < h; ++r) {
+    const stbi_uc* src = samples + static_cast<size_t>(h - 1 - r) * packed;
+    uint8_t* dst = rows + static_cast<size_t>(r) * stride;
+    for (int x = 0; x < w; ++x, src += kChannels, dst += kBytes) {
+      dst[0] = src[kGrey ? 0 : 2];
+      dst[1] = src[kGrey ? 0 : 1];
+      dst[2] = src[0];
+      if constexpr (kAlpha) dst[3] = src[kChannels - 1];
+    }
+  }
+}
+
 }  // namespace
 
 bool DecodeImageFile(LPCWSTR path, DecodedImage* out) {
@@ -53,22 +74,22 @@ bool DecodeImageFile(LPCWSTR path, DecodedImage* out) {
   if (!samples || w <= 0 || h <= 0 || channels < 1 || channels > 4) return false;
   // Grey with alpha and colour with alpha (a palette's or a colour key's included) keep it.
   const bool alpha = channels == 2 || channels == 4;
-  const bool grey = channels <= 2;
   const int bytes = alpha ? 4 : 3;
 
-  const size_t stride = DibRowBytes(w, bytes * 8);
-  const size_t packed = static_cast<size_t>(w) * channels;
-  std::vector<uint8_t> rows(stride * static_cast<size_t>(h), 0);
-  for (int r = 0; r < h; ++r) {
-    // The decoder gives the top row first; the bitmap stores the bottom row first.
-    const stbi_uc* src = samples.get() + static_cast<size_t>(h - 1 - r) * packed;
-    uint8_t* dst = rows.data() + static_cast<size_t>(r) * stride;
-    for (int x = 0; x < w; ++x, src += channels, dst += bytes) {
-      dst[0] = grey ? src[0] : src[2];
-      dst[1] = grey ? src[0] : src[1];
-      dst[2] = src[0];
-      if (alpha) dst[3] = src[channels - 1];
-    }
+  std::vector<uint8_t> rows(DibRowBytes(w, bytes * 8) * static_cast<size_t>(h), 0);
+  switch (channels) {
+    case 1:
+      ToDib<1>(samples.get(), w, h, rows.data());
+      break;
+    case 2:
+      ToDib<2>(samples.get(), w, h, rows.data());
+      break;
+    case 3:
+      ToDib<3>(samples.get(), w, h, rows.data());
+      break;
+    default:
+      ToDib<4>(samples.get(), w, h, rows.data());
+      break;
   }
   out->width = w;
   out->height = h;

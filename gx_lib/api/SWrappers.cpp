@@ -2,8 +2,6 @@
 // the same way, through the same checked, locked access.
 #include "SWrappers.h"
 
-#include <cmath>
-
 #include "SOpenGl.h"
 #include "button.h"
 #include "check_box.h"
@@ -22,10 +20,7 @@ gxUi* Recorded(gxUi* made) {
 
 // A Color component as the int overloads take it: truncated toward zero, within 0..255 first so
 // the conversion is always defined.
-int Whole(float v) {
-  if (std::isnan(v) || v <= 0.0f) return 0;
-  return v >= 255.0f ? 255 : static_cast<int>(v);
-}
+int Whole(float v) { return static_cast<int>(ClampedComponent(v)); }
 
 gxGL* ScreenOf(SOpenGl* owner) { return owner ? owner->Get() : nullptr; }
 

@@ -91,15 +91,16 @@ void SetThreeImages(SliderBase& s, gxImage* background, gxImage* fill, gxImage* 
   s.knobImage = knob;
 }
 
-float Component(float v) {
+}  // namespace
+
+float ClampedComponent(float v) {
   if (std::isnan(v) || v < 0.0f) return 0.0f;
   return v > 255.0f ? 255.0f : v;
 }
 
-}  // namespace
-
 Color ClampedColor(float r, float g, float b, float a) {
-  return Color(Component(r), Component(g), Component(b), Component(a));
+  return Color(ClampedComponent(r), ClampedComponent(g), ClampedComponent(b),
+               ClampedComponent(a));
 }
 
 void RecordBaseBounds(gxUi* ui) {
@@ -279,9 +280,7 @@ void gxUi_Button_SetImage(gxUi* ui, gxImage* normal, gxImage* over, gxImage* pus
 
 void gxUi_Button_SetCallBack(gxUi* ui, const std::function<void()>* callback) {
   if (!callback) return;
-  With<Button>(ui, [&](Button& b) {
-    if (b.enabled) b.setCallback(*callback);
-  });
+  With<Button>(ui, [&](Button& b) { b.setCallback(*callback); });  // kept only while enabled
 }
 
 void gxUi_Button_SetChangeCallBack(gxUi* ui, const std::function<void(bool)>* callback) {

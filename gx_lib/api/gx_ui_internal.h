@@ -17,6 +17,7 @@ gxUi* gxUi_ScrollBarV_Create(gxUi* parent, int w, int h, int x, int y, gxFont* f
 
 // A colour as the setters store it: each component within 0..255, NaN as 0, so no later
 // conversion to bytes meets a value it cannot represent.
+float ClampedComponent(float v);
 Color ClampedColor(float r, float g, float b, float a);
 
 // The UI lock of the screen whose tree holds widget; nothing for a widget outside any tree.

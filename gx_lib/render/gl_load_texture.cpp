@@ -39,7 +39,7 @@ long FileSize(FILE* f) {
 // before anything is allocated.
 bool ReadBmpRows(FILE* f, std::vector<unsigned char>* rows, int* width, int* height) {
   const long fileSize = FileSize(f);
-  uint8_t h[kHeader + 12];
+  uint8_t h[kHeader + 12];  // the headers and the colour masks that may follow them
   if (fileSize < static_cast<long>(kHeader) || std::fread(h, 1, kHeader, f) != kHeader)
     return false;
   if (h[0] != 'B' || h[1] != 'M') return false;
@@ -67,9 +67,9 @@ bool ReadBmpRows(FILE* f, std::vector<unsigned char>* rows, int* width, int* hei
   const size_t stride = DibRowBytes(w, bits);
   const size_t length = stride * static_cast<size_t>(ht);
   if (imageSize != 0 && imageSize != length) return false;
-  const size_t headers = kFileHeader + infoSize + (compression == kBitfields ? 12 : 0);
-  const bool masksInInfo = compression == kBitfields && infoSize >= kInfoHeader + 12;
-  if (offset < (masksInInfo ? kFileHeader + infoSize : headers)) return false;
+  // The pixels come after the headers: the info header, then the masks unless it holds them.
+  const bool masksAfterInfo = compression == kBitfields && infoSize < kInfoHeader + 12;
+  if (offset < kFileHeader + infoSize + (masksAfterInfo ? 12 : 0)) return false;
   if (offset > static_cast<uint64_t>(fileSize) || length > static_cast<uint64_t>(fileSize) - offset)
     return false;
 

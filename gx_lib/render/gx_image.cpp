@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "image_decoder.h"
+#include "textured_quad.h"
 
 GlImage::GlImage() : texture(0), uploaded(false), width(0), height(0), bpp(0) {}
 
@@ -45,23 +46,6 @@ void GlImage::DrawQuad(int left, int bottom, int right, int top) {
     glTexImage2D(GL_TEXTURE_2D, 0, bgr ? 3 : 4, width, height, 0, bgr ? GL_BGR : GL_BGRA,
                  GL_UNSIGNED_BYTE, pixels.data());
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-
-  // t = 0 is the first stored row, the picture's bottom row.
-  glEnable(GL_TEXTURE_2D);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex2i(left, bottom);
-  glTexCoord2f(1.0f, 0.0f);
-  glVertex2i(right, bottom);
-  glTexCoord2f(1.0f, 1.0f);
-  glVertex2i(right, top);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex2i(left, top);
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  DrawTexturedQuad(static_cast<float>(left), static_cast<float>(bottom), static_cast<float>(right),
+                   static_cast<float>(top));
 }

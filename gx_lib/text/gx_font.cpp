@@ -158,17 +158,31 @@ const char* AnsiToUtf8Scratch(const char* text, size_t len, ScratchBuffer<WCHAR,
   return u;
 }
 
-// Leaves the matrix mode and the modelview stack as they were, whatever the caller had.
+// Leaves the matrix mode and the modelview stack as they were, whatever the caller had. On a
+// full stack a push would fail and the pop would then take the caller's matrix, so the matrix
+// is kept aside instead.
 class ModelviewScope {
  public:
   ModelviewScope() {
     glGetIntegerv(GL_MATRIX_MODE, &mode_);
     if (mode_ != GL_MODELVIEW) glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    GLint depth = 0, max = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &max);
+    pushed_ = depth < max;
+    if (pushed_) {
+      glPushMatrix();
+    } else {
+      glGetFloatv(GL_MODELVIEW_MATRIX, saved_);
+    }
   }
   ~ModelviewScope() {
     glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    if (pushed_) {
+      glPopMatrix();
+    } else {
+      glLoadMatrixf(saved_);
+    }
     if (mode_ != GL_MODELVIEW) glMatrixMode(static_cast<GLenum>(mode_));
   }
   ModelviewScope(const ModelviewScope&) = delete;
@@ -176,6 +190,8 @@ class ModelviewScope {
 
  private:
   GLint mode_ = GL_MODELVIEW;
+  bool pushed_ = true;
+  GLfloat saved_[16] = {};
 };
 
 bool DrawableSize(float size) { return std::isfinite(size) && size > 0.0f; }
@@ -191,8 +207,8 @@ const char* FontListName(int index) {
 
 unsigned int PackTextColor(int r, int g, int b, int a) {
   return (static_cast<unsigned int>(r) & 0xFFu) | (static_cast<unsigned int>(g) & 0xFFu) << 8 |
-         (static_cast<unsigned int>(b) & 0xFFu) << 16 | (static_cast<unsigned int>(a) & 0xFFu)
-                                                            << 24;
+         (static_cast<unsigned int>(b) & 0xFFu) << 16 |
+         (static_cast<unsigned int>(a) & 0xFFu) << 24;
 }
 
 unsigned int PackTextColor(const Color& c) {
@@ -219,8 +235,12 @@ TextStash* CreateGlTextStash() {
 gxFont::gxFont() : gxFont(0) {}
 
 gxFont::gxFont(int index)
-    : Widget(), stash(nullptr), color(PackTextColor(0, 0, 0, 255)), fontIndex(-1),
-      fontSize(16.0f), align(ALIGN_CENTER | ALIGN_MIDDLE) {
+    : Widget(),
+      stash(nullptr),
+      color(PackTextColor(0, 0, 0, 255)),
+      fontIndex(-1),
+      fontSize(16.0f),
+      align(ALIGN_CENTER | ALIGN_MIDDLE) {
   stash = CreateGlTextStash();
   if (!stash) PrintStdout("Could not create stash.\n");
   if (stash && index >= 0 && index < FONT_LIST_COUNT)

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "font_align.h"
 #include "gx_export.h"
 #include "gx_types.h"
 #include "widget.h"
@@ -43,28 +44,6 @@ enum FONT_LIST : int {
 // Path and stash name of a FONT_LIST index, or null for an index outside the list.
 GX_API const char* FontListPath(int index);
 GX_API const char* FontListName(int index);
-
-// Text alignment bits: one horizontal and one vertical bit or-ed together.
-enum FONTAlign : int {
-  ALIGN_LEFT = 1,
-  ALIGN_CENTER = 2,
-  ALIGN_RIGHT = 4,
-  ALIGN_TOP = 8,
-  ALIGN_MIDDLE = 16,
-  ALIGN_BOTTOM = 32,
-  ALIGN_BASELINE = 64,
-};
-enum AlignX : int {
-  AlignX_Left = ALIGN_LEFT,
-  AlignX_Center = ALIGN_CENTER,
-  AlignX_Right = ALIGN_RIGHT,
-};
-enum AlignY : int {
-  AlignY_Top = ALIGN_TOP,
-  AlignY_Middle = ALIGN_MIDDLE,
-  AlignY_Bottom = ALIGN_BOTTOM,
-  AlignY_Baseline = ALIGN_BASELINE,
-};
 
 // Text colour R | G<<8 | B<<16 | A<<24 (bytes R, G, B, A in memory). From integers each channel
 // is the value's low 8 bits; from a Color each component is truncated toward zero and reduced

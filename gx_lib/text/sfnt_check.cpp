@@ -50,17 +50,23 @@ class GposCheck {
     if (!Inside(t_, at, 4)) return false;
     const uint32_t n = U16(d_ + at + 2);
     switch (U16(d_ + at)) {
-      case 1: return Inside(t_, at + 4, 2ull * n);
-      case 2: return Inside(t_, at + 4, 6ull * n);
-      default: return true;  // not read past the format
+      case 1:
+        return Inside(t_, at + 4, 2ull * n);
+      case 2:
+        return Inside(t_, at + 4, 6ull * n);
+      default:
+        return true;  // not read past the format
     }
   }
   bool ClassDef(uint64_t at) {
     if (!Inside(t_, at, 6)) return false;
     switch (U16(d_ + at)) {
-      case 1: return Inside(t_, at + 6, 2ull * U16(d_ + at + 4));
-      case 2: return Inside(t_, at + 4, 6ull * U16(d_ + at + 2));
-      default: return true;
+      case 1:
+        return Inside(t_, at + 6, 2ull * U16(d_ + at + 4));
+      case 2:
+        return Inside(t_, at + 4, 6ull * U16(d_ + at + 2));
+      default:
+        return true;
     }
   }
   bool PairPos(uint64_t at) {
@@ -104,8 +110,7 @@ bool CheckCmap(const unsigned char* data, const Table& cmap) {
     if (format == 12 || format == 13) {
       if (!Inside(cmap, at, 16) || !Inside(cmap, at + 16, 12ull * U32(c + at + 12))) return false;
     } else if (format == 4) {
-      if (!Inside(cmap, at, 14) || !Inside(cmap, at + 14, 4ull * U16(c + at + 6) + 2))
-        return false;
+      if (!Inside(cmap, at, 14) || !Inside(cmap, at + 14, 4ull * U16(c + at + 6) + 2)) return false;
     }
     any = true;
   }
@@ -138,26 +143,65 @@ bool GlyphRange(const unsigned char* data, const SfntLimits& l, uint32_t g, uint
   return true;
 }
 
-bool CompositeSafe(const unsigned char* data, const SfntLimits& l, uint32_t g, int depth,
-                   int* budget) {
+// A simple glyph: contour ends rising, flags and coordinates inside the glyph's bytes, and no
+// one-point off-curve contour at the end (stb_truetype would read the point after the last).
+bool SimpleGlyphSafe(const unsigned char* glyph, uint32_t length, int contours) {
+  uint64_t at = 10 + 2ull * contours;
+  if (at + 2 > length) return false;
+  int previous = -1;
+  for (int k = 0; k < contours; ++k) {
+    const int end = U16(glyph + 10 + 2 * k);
+    if (end <= previous) return false;
+    previous = end;
+  }
+  const int points = previous + 1;
+  const int lastContourStart = contours > 1 ? U16(glyph + 10 + 2 * (contours - 2)) + 1 : 0;
+  at += 2 + U16(glyph + at);  // instructions
+  uint64_t coordinateBytes = 0;
+  unsigned char flags = 0, lastFlags = 0;
+  for (int i = 0, repeat = 0; i < points; ++i) {
+    if (repeat == 0) {
+      if (at >= length) return false;
+      flags = glyph[at++];
+      if (flags & 8) {
+        if (at >= length) return false;
+        repeat = glyph[at++];
+      }
+    } else {
+      --repeat;
+    }
+    coordinateBytes += (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
+    coordinateBytes += (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
+    lastFlags = flags;
+  }
+  if (at + coordinateBytes > length) return false;
+  return !(points - lastContourStart == 1 && !(lastFlags & 1));
+}
+
+bool GlyphSafe(const unsigned char* data, const SfntLimits& l, uint32_t g, int depth, int* budget) {
   uint32_t begin, end;
   if (!GlyphRange(data, l, g, &begin, &end)) return false;
   if (begin >= end) return true;  // an empty glyph: stb_truetype reads nothing
-  if (end - begin < 10) return false;
+  const uint32_t length = end - begin;
+  if (length < 10) return false;
   const unsigned char* glyph = data + l.glyf + begin;
-  if (S16(glyph) >= 0) return true;  // a simple glyph: its counts are 16-bit, inside the padding
+  const int contours = S16(glyph);
+  if (contours >= 0) return SimpleGlyphSafe(glyph, length, contours);
   if (depth >= 8) return false;
   uint32_t at = 10;
   for (;;) {
-    if (--*budget < 0 || at + 4 > end - begin) return false;
+    if (--*budget < 0 || at + 4 > length) return false;
     const uint16_t flags = U16(glyph + at);
     const uint16_t component = U16(glyph + at + 2);
     uint32_t size = 4 + ((flags & 1) ? 4 : 2);
-    if (flags & 8) size += 2;
-    else if (flags & 0x40) size += 4;
-    else if (flags & 0x80) size += 8;
-    if (at + size > end - begin) return false;
-    if (component == g || !CompositeSafe(data, l, component, depth + 1, budget)) return false;
+    if (flags & 8)
+      size += 2;
+    else if (flags & 0x40)
+      size += 4;
+    else if (flags & 0x80)
+      size += 8;
+    if (at + size > length) return false;
+    if (component == g || !GlyphSafe(data, l, component, depth + 1, budget)) return false;
     at += size;
     if (!(flags & 0x20)) return true;
   }
@@ -216,5 +260,5 @@ bool CheckSfnt(const unsigned char* data, size_t size, SfntLimits* limits) {
 bool SfntGlyphSafe(const unsigned char* data, const SfntLimits& limits, int g) {
   if (g < 0) return false;
   int budget = 256;
-  return CompositeSafe(data, limits, static_cast<uint32_t>(g), 0, &budget);
+  return GlyphSafe(data, limits, static_cast<uint32_t>(g), 0, &budget);
 }

@@ -1,6 +1,6 @@
 // Checks of a TrueType file before stb_truetype reads it. stb_truetype follows every offset it
 // finds without bounds checks; these checks cover what it reads through 32-bit offsets and
-// products of counts (the table directory, loca, cmap, GPOS pair kerning, composite glyphs).
+// products of counts (the table directory, loca, cmap, GPOS pair kerning, glyph outlines).
 // What it reads through single 16-bit offsets stays inside the zero padding that the caller
 // appends to the data (kSfntPadding bytes). Pure functions; any thread.
 #pragma once
@@ -14,7 +14,7 @@ struct SfntLimits {
   uint32_t numGlyphs = 0;
   uint32_t glyf = 0, glyfLength = 0;
   uint32_t loca = 0;
-  int locaFormat = 0;  // 0 short offsets, 1 long
+  int locaFormat = 0;       // 0 short offsets, 1 long
   bool gposUsable = false;  // GPOS pair kerning may be read; otherwise the kern table is used
 };
 
@@ -22,6 +22,7 @@ struct SfntLimits {
 // whose tables stb_truetype can read safely.
 bool CheckSfnt(const unsigned char* data, size_t size, SfntLimits* limits);
 
-// True when glyph g of a checked font can be turned into an outline: its composite references
-// stay inside the font and do not nest deeper than a few levels or loop.
+// True when glyph g of a checked font can be turned into an outline: its points, flags and
+// coordinates lie inside its bytes, and its composite references stay inside the font without
+// nesting deeper than a few levels or looping.
 bool SfntGlyphSafe(const unsigned char* data, const SfntLimits& limits, int g);

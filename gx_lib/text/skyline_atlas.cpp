@@ -31,8 +31,9 @@ int SkylineAtlas::RectFits(size_t i, int w, int h) const {
 }
 
 void SkylineAtlas::AddSkylineLevel(size_t idx, int x, int y, int w, int h) {
-  nodes_.insert(nodes_.begin() + static_cast<std::ptrdiff_t>(idx),
-                Node{static_cast<int16_t>(x), static_cast<int16_t>(y + h), static_cast<int16_t>(w)});
+  nodes_.insert(
+      nodes_.begin() + static_cast<std::ptrdiff_t>(idx),
+      Node{static_cast<int16_t>(x), static_cast<int16_t>(y + h), static_cast<int16_t>(w)});
   // Cut the nodes that the new one shadows.
   for (size_t i = idx + 1; i < nodes_.size();) {
     const int prevEnd = nodes_[i - 1].x + nodes_[i - 1].width;

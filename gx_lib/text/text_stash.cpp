@@ -78,6 +78,7 @@ int16_t SaturateInt16(float v) {
 }
 
 // Hoehrmann's table-driven UTF-8 automaton: 256 byte classes, then the transitions.
+// clang-format off
 const unsigned char kUtf8d[] = {
     // byte classes
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -95,6 +96,7 @@ const unsigned char kUtf8d[] = {
     12, 12, 12, 12, 12, 12, 12, 36, 12, 36, 12, 12, 12, 36, 12, 12, 12, 12, 12, 36, 12, 36, 12, 12,
     12, 36, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
 };
+// clang-format on
 
 }  // namespace
 
@@ -123,7 +125,8 @@ TextStash* TextStash::Create(const TextStashParams& params) {
     return nullptr;
   }
   s->arena_.reset(new (std::nothrow) unsigned char[kArenaSize]);
-  if (!s->arena_ || (params.create && params.create(params.user, params.width, params.height) == 0)) {
+  if (!s->arena_ ||
+      (params.create && params.create(params.user, params.width, params.height) == 0)) {
     Delete(s);
     return nullptr;
   }
@@ -316,8 +319,10 @@ StashGlyph* TextStash::GetGlyph(StashFont* font, uint32_t codepoint, int16_t siz
   stbtt_GetGlyphBitmapBoxSubpixel(&font->font, g, scale, scale, 0.0f, 0.0f, &x0, &y0, &x1, &y1);
   const long gw = static_cast<long>(x1) - x0 + kGlyphPadding * 2;
   const long gh = static_cast<long>(y1) - y0 + kGlyphPadding * 2;
-  if (gw > params_.width || gh > params_.height || !FitsInt16(x0 - 2.0f) || !FitsInt16(y0 - 2.0f))
-    return nullptr;  // can never fit, even an empty atlas
+  // An inverted box (a damaged font) or one larger than the atlas can never be placed.
+  if (x1 < x0 || y1 < y0 || gw > params_.width || gh > params_.height || !FitsInt16(x0 - 2.0f) ||
+      !FitsInt16(y0 - 2.0f))
+    return nullptr;
 
   int px, py;
   if (!atlas_.AddRect(static_cast<int>(gw), static_cast<int>(gh), &px, &py)) {
@@ -360,8 +365,8 @@ StashGlyph* TextStash::GetGlyph(StashFont* font, uint32_t codepoint, int16_t siz
   return &font->glyphs.back();
 }
 
-void TextStash::GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph,
-                        float scale, float* x, float* y, GlyphQuad* q) {
+void TextStash::GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph, float scale,
+                        float* x, float* y, GlyphQuad* q) {
   if (prevGlyphIndex != -1) {
     const float adv =
         static_cast<float>(stbtt_GetGlyphKernAdvance(&font->font, prevGlyphIndex, glyph->index)) *
@@ -392,10 +397,10 @@ void TextStash::GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* g
 
 float TextStash::VerticalOffset(const StashFont* font, int align, int16_t size10) const {
   const float size = size10 / 10.0f;
-  if (align & kStashAlignTop) return -font->ascender * size;
-  if (align & kStashAlignMiddle) return -(font->ascender + font->descender) / 2.0f * size;
-  if (align & kStashAlignBaseline) return 0.0f;
-  if (align & kStashAlignBottom) return -font->descender * size;
+  if (align & ALIGN_TOP) return -font->ascender * size;
+  if (align & ALIGN_MIDDLE) return -(font->ascender + font->descender) / 2.0f * size;
+  if (align & ALIGN_BASELINE) return 0.0f;
+  if (align & ALIGN_BOTTOM) return -font->descender * size;
   return 0.0f;
 }
 
@@ -429,10 +434,10 @@ float TextStash::DrawText(float x, float y, const char* str) {
   if (!font || !str) return x;
   const int16_t isize = StashSize10(state.size);
   const float scale = (isize / 10.0f) / static_cast<float>(font->unitsHeight);
-  if (state.align & kStashAlignLeft) {
-  } else if (state.align & kStashAlignRight) {
+  if (state.align & ALIGN_LEFT) {
+  } else if (state.align & ALIGN_RIGHT) {
     x -= TextBounds(x, y, str, nullptr, nullptr);
-  } else if (state.align & kStashAlignCenter) {
+  } else if (state.align & ALIGN_CENTER) {
     x -= TextBounds(x, y, str, nullptr, nullptr) * 0.5f;
   }
   y += VerticalOffset(font, state.align, isize);
@@ -485,11 +490,11 @@ float TextStash::TextBounds(float x, float y, const char* str, const char* end, 
     prevGlyphIndex = glyph ? glyph->index : -1;
   }
   const float advance = x - startx;
-  if (state.align & kStashAlignLeft) {
-  } else if (state.align & kStashAlignRight) {
+  if (state.align & ALIGN_LEFT) {
+  } else if (state.align & ALIGN_RIGHT) {
     minx -= advance;
     maxx -= advance;
-  } else if (state.align & kStashAlignCenter) {
+  } else if (state.align & ALIGN_CENTER) {
     minx -= advance * 0.5f;
     maxx -= advance * 0.5f;
   }
@@ -502,8 +507,7 @@ float TextStash::TextBounds(float x, float y, const char* str, const char* end, 
   return advance;
 }
 
-bool TextStash::TextIterInit(TextIter* iter, float x, float y, const char* str,
-                             const char* end) {
+bool TextStash::TextIterInit(TextIter* iter, float x, float y, const char* str, const char* end) {
   *iter = TextIter();
   StashFont* font = UsableFont(state.font);
   if (!font || !str) return false;
@@ -511,10 +515,10 @@ bool TextStash::TextIterInit(TextIter* iter, float x, float y, const char* str,
   iter->size10 = StashSize10(state.size);
   iter->scale = (iter->size10 / 10.0f) / static_cast<float>(font->unitsHeight);
   if (!end) end = str + std::strlen(str);
-  if (state.align & kStashAlignLeft) {
-  } else if (state.align & kStashAlignRight) {
+  if (state.align & ALIGN_LEFT) {
+  } else if (state.align & ALIGN_RIGHT) {
     x -= TextBounds(x, y, str, end, nullptr);
-  } else if (state.align & kStashAlignCenter) {
+  } else if (state.align & ALIGN_CENTER) {
     x -= TextBounds(x, y, str, end, nullptr) * 0.5f;
   }
   y += VerticalOffset(font, state.align, iter->size10);
@@ -535,8 +539,7 @@ bool TextStash::TextIterNext(TextIter* iter, GlyphQuad* quad) {
   *quad = GlyphQuad{iter->nextx, iter->nexty, 0, 0, iter->nextx, iter->nexty, 0, 0};
   const char* str = iter->next;
   for (; str != iter->end; ++str) {
-    if (DecodeUtf8(&iter->utf8state, &iter->codepoint, static_cast<unsigned char>(*str)))
-      continue;
+    if (DecodeUtf8(&iter->utf8state, &iter->codepoint, static_cast<unsigned char>(*str))) continue;
     ++str;
     iter->x = iter->nextx;
     iter->y = iter->nexty;

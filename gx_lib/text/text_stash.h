@@ -5,7 +5,8 @@
 // Layout is in pixels with y upwards (origin bottom left); the atlas image is row 0 first.
 // When the atlas has no room for a glyph, the pending batch is flushed and the atlas, every
 // glyph cache and the packer are cleared once; a glyph that does not fit an empty atlas is
-// skipped.
+// skipped. stb_truetype allocates from a 64000-byte scratch arena, and from the heap for a
+// request that does not fit (big glyphs). Font files are checked before stb_truetype reads them.
 //
 // Threads: a context is not safe for concurrent use; all calls for one context come from one
 // thread at a time, and the callbacks run on the calling thread.
@@ -16,20 +17,8 @@
 #include <memory>
 #include <vector>
 
+#include "font_align.h"
 #include "skyline_atlas.h"
-
-struct stbtt_fontinfo;
-
-// Alignment bits of the context, or-ed: at most one horizontal and one vertical bit.
-enum TextStashAlign : int {
-  kStashAlignLeft = 1,
-  kStashAlignCenter = 2,
-  kStashAlignRight = 4,
-  kStashAlignTop = 8,
-  kStashAlignMiddle = 16,
-  kStashAlignBottom = 32,
-  kStashAlignBaseline = 64,
-};
 
 struct TextStashParams {
   int width = 0;
@@ -47,7 +36,7 @@ struct TextStashParams {
 // What the owner writes before each operation; no operation changes it.
 struct TextStashState {
   int font = 0;
-  int align = kStashAlignLeft | kStashAlignBaseline;
+  int align = ALIGN_LEFT | ALIGN_BASELINE;
   float size = 12.0f;
   unsigned int color = 0xFFFFFFFFu;  // R | G<<8 | B<<16 | A<<24
 };
@@ -113,8 +102,8 @@ class TextStash {
 
   // Glyph of a code point at a size, rasterised on first use; null when there is none.
   StashGlyph* GetGlyph(StashFont* font, uint32_t codepoint, int16_t size10);
-  void GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph, float scale,
-               float* x, float* y, GlyphQuad* quad);
+  void GetQuad(StashFont* font, int prevGlyphIndex, const StashGlyph* glyph, float scale, float* x,
+               float* y, GlyphQuad* quad);
 
   // Uploads the dirty rectangle, then draws the batched vertices.
   void Flush();

@@ -21,9 +21,12 @@ void ComboBox::Draw(double scale) {
   PopupButton::Draw(scale);
 }
 
-void ComboBox::setItems(const std::vector<std::string>& newItems,
-                        const std::vector<std::string>& newShortItems) {
-  if (newItems.empty()) return;
+void ComboBox::setItems(const std::vector<std::string>& newItemsIn,
+                        const std::vector<std::string>& newShortItemsIn) {
+  if (newItemsIn.empty()) return;
+  // Copies: the caller may hand in the box's own lists.
+  const std::vector<std::string> newItems = newItemsIn;
+  const std::vector<std::string> newShortItems = newShortItemsIn;
   const int n = static_cast<int>(newItems.size());
   const int h = size.y;
   if (popup_) {

@@ -16,7 +16,10 @@ PopupButton::PopupButton(Widget* parent, const std::string& caption, gxFont* fon
 
 PopupButton::~PopupButton() {
   // The screen's device may have freed the popup first when the whole screen goes.
-  if (const std::shared_ptr<Popup> popup = popupRef_.lock()) popup->visible = false;
+  if (const std::shared_ptr<Popup> popup = popupRef_.lock()) {
+    popup->visible = false;
+    popup->parentWindow = nullptr;  // a relative placement must not follow a freed button
+  }
 }
 
 void PopupButton::Draw(double scale) {

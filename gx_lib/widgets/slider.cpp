@@ -22,29 +22,16 @@ Slider::Slider(Widget* parent) : SliderBase(parent) {}
 
 Slider::~Slider() {}
 
-bool Slider::ValueAt(int x, float* v) const {
-  const float margin = static_cast<float>(static_cast<int>(size.y * 0.4f)) + 3.0f;
-  const float track = static_cast<float>(size.x) - 2.0f * margin;
-  if (!(track > 0.0f)) return false;
-  const float t =
-      (static_cast<float>(x) - (static_cast<float>(position.x) + margin - 1.0f)) / track;
-  return ValueAtFraction(t, v);
-}
-
 bool Slider::mouseButtonEvent(const glm::ivec2& p, int, bool down, int) {
-  if (!enabled) return false;
   float v = 0.0f;
-  const bool ok = ValueAt(p.x, &v);
-  Report(ok, v, !down);
-  return true;
+  const bool ok = TrackValue(p.x, position.x, size.x, size.y, &v);
+  return Report(ok, v, !down);
 }
 
 bool Slider::mouseDragEvent(const glm::ivec2& p, const glm::ivec2&, int, int) {
-  if (!enabled) return false;
   float v = 0.0f;
-  const bool ok = ValueAt(p.x, &v);
-  Report(ok, v, false);
-  return true;
+  const bool ok = TrackValue(p.x, position.x, size.x, size.y, &v);
+  return Report(ok, v, false);
 }
 
 void Slider::Draw(double scale) {

@@ -23,9 +23,4 @@ class GX_API Slider : public SliderBase {
   void DrawRectStart(float x, float y, int w, int h);
   // A 6-pixel band from 6 pixels inside the left edge to x (raw image, as DrawBarBack).
   void DrawBar(float x, float y, unsigned char* pixels, bool useOwn);
-
- private:
-  // The value under pointer x (parent's frame); false when the track has no length or the
-  // range maps nothing.
-  bool ValueAt(int x, float* v) const;
 };

@@ -68,7 +68,16 @@ float SliderBase::DrawFraction() const {
   return std::clamp(t, -kDrawFractionLimit, kDrawFractionLimit);
 }
 
-void SliderBase::Report(bool ok, float v, bool release) {
+bool SliderBase::TrackValue(int p, int start, int along, int across, float* v) const {
+  const float margin = static_cast<float>(static_cast<int>(across * 0.4f)) + 3.0f;
+  const float track = static_cast<float>(along) - 2.0f * margin;
+  if (!(track > 0.0f)) return false;
+  const float t = (static_cast<float>(p) - (static_cast<float>(start) + margin - 1.0f)) / track;
+  return ValueAtFraction(t, v);
+}
+
+bool SliderBase::Report(bool ok, float v, bool release) {
+  if (!enabled) return false;
   if (ok) mValue = v;
   // Copies: a callback may replace itself or the other one while it runs.
   if (mCallback) {
@@ -79,4 +88,5 @@ void SliderBase::Report(bool ok, float v, bool release) {
     const std::function<void(float)> done = mFinalCallback;
     done(mValue);
   }
+  return true;
 }

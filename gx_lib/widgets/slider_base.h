@@ -59,9 +59,14 @@ class GX_API SliderBase : public Widget {
   bool ValueAtFraction(double t, float* v) const;
   // Where the value lies in the range for drawing: 0 at min, 1 at max, 0 for an unusable range.
   float DrawFraction() const;
-  // A press, drag step or release that found value v (ok false: the value stays): stores it and
-  // runs the change callback, and on a release the release callback after it.
-  void Report(bool ok, float v, bool release);
+  // The value under pointer coordinate p on a track that starts at `start` and is `along` long,
+  // inset at both ends by a margin from 0.4 of the widget's size `across` it; false when the
+  // track has no length or the range maps nothing.
+  bool TrackValue(int p, int start, int along, int across, float* v) const;
+  // A press, drag step or release that found value v (ok false: the value stays): disabled,
+  // false; else stores it and runs the change callback, and on a release the release callback
+  // after it; true.
+  bool Report(bool ok, float v, bool release);
 
   std::pair<float, float> mRange;
   float mValue;

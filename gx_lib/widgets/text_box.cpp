@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+// GCC 12 with the sanitizers warns falsely about std::function members inside <regex> itself.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 
 #include "cp949_chars.h"
 #include "gl_render.h"
@@ -54,7 +58,9 @@ TextBox::TextBox(Widget* parent, const std::string& value, gxFont* textFont, con
       lastClick(0.0),
       font(textFont),
       fontSize(16),
-      pendingLead_(-1) {}
+      pendingLead_(-1),
+      dragPending_(false),
+      dragEnded_(false) {}
 
 TextBox::~TextBox() {}
 
@@ -109,10 +115,14 @@ void TextBox::updateCursor(float lastX, const tagGlyphPosition* glyphs, int coun
     cursorPos =
         byteOf(position2CursorIndex(static_cast<float>(mouseDownPos.x), lastX, glyphs, count));
     mouseDownPos = glm::ivec2(-1, -1);
-  } else if (mouseDragPos.x != -1) {
+  }
+  if (mouseDragPos.x != -1) {
     if (selectionPos == -1) selectionPos = cursorPos;
     cursorPos =
         byteOf(position2CursorIndex(static_cast<float>(mouseDragPos.x), lastX, glyphs, count));
+    dragPending_ = false;
+    if (dragEnded_) mouseDragPos = glm::ivec2(-1, -1);
+    dragEnded_ = false;
   }
   if (cursorPos == selectionPos) selectionPos = -1;
 }
@@ -236,12 +246,15 @@ void TextBox::Draw(double scale) {
       if (glyphBytes_[k] >= byte) return k;
     return count;
   };
-  auto placeAt = [&](float origin) {
-    for (int i = 0; i < count; ++i) glyphs[i].x += origin;
-    return origin + lastRel;
+  // Places the measured glyphs at a text origin; the result is the text's right bound there.
+  float origin = 0.0f;
+  auto moveTo = [&](float to) {
+    for (int i = 0; i < count; ++i) glyphs[i].x += to - origin;
+    origin = to;
+    return to + lastRel;
   };
 
-  float lastX = placeAt(x);
+  float lastX = moveTo(x);
   updateCursor(lastX, glyphs, count);
   const int caret = glyphOf(cursorPos);
   const int prev = caret > 0 ? caret - 1 : 0;
@@ -250,10 +263,8 @@ void TextBox::Draw(double scale) {
   const float nextX = cursorIndex2Position(next, lastX, glyphs, count);
   if (nextX > clipRight) textOffset -= nextX - clipRight + 1;
   if (prevX < clipLeft) textOffset += clipLeft - prevX + 1;
-  const float shifted = std::trunc(drawX + textOffset);
-  for (int i = 0; i < count; ++i) glyphs[i].x -= x;
-  lastX = placeAt(shifted);
-  x = shifted;
+  x = std::trunc(drawX + textOffset);
+  lastX = moveTo(x);
 
   font->DrawString(editBuffer, x, static_cast<float>(-lineY), textSize);
   if (cursorPos > -1) {
@@ -314,6 +325,9 @@ bool TextBox::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int m
   if (down) {
     mouseDownPos = p;
     mouseDownModifier = modifiers;
+    mouseDragPos = glm::ivec2(-1, -1);
+    dragPending_ = false;
+    dragEnded_ = false;
     const DWORD now = GetTickCount();
     if (WithinDoubleClick(now, lastClick)) {
       selectionPos = 0;
@@ -322,8 +336,12 @@ bool TextBox::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int m
     }
     lastClick = static_cast<double>(now);
   } else {
-    mouseDownPos = glm::ivec2(-1, -1);
-    mouseDragPos = glm::ivec2(-1, -1);
+    // A release often comes before the frame that would place the caret for its press or its
+    // last drag step: those stay pending, applied once by the next Draw.
+    if (dragPending_)
+      dragEnded_ = true;
+    else
+      mouseDragPos = glm::ivec2(-1, -1);
   }
   return true;
 }
@@ -331,6 +349,7 @@ bool TextBox::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int m
 bool TextBox::mouseDragEvent(const glm::ivec2& p, const glm::ivec2&, int, int) {
   mousePos = p;
   mouseDragPos = p;
+  dragPending_ = true;
   return focused;
 }
 

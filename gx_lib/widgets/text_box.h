@@ -84,7 +84,7 @@ class GX_API TextBox : public Widget {
   int selectionPos;        // byte index at a character start; -1 no selection
   glm::ivec2 mousePos;
   glm::ivec2 mouseDownPos;  // x -1: no press pending for the next Draw
-  glm::ivec2 mouseDragPos;  // x -1: no drag pending
+  glm::ivec2 mouseDragPos;  // x -1: no drag pending (applied by every Draw while held)
   int mouseDownModifier;
   float textOffset;
   double lastClick;  // GetTickCount of the last press
@@ -97,7 +97,9 @@ class GX_API TextBox : public Widget {
   // The selection rule of caret moves: modifier 1 starts or keeps one, anything else drops it.
   void ApplySelectionRule(int modifiers);
 
-  int pendingLead_;  // a lead byte waiting for its trail byte; -1 none
+  int pendingLead_;   // a lead byte waiting for its trail byte; -1 none
+  bool dragPending_;  // a drag step that no Draw has applied yet
+  bool dragEnded_;    // released during a pending drag step: applied once, then dropped
   // Byte offset of each drawn glyph's character and the end, rebuilt by Draw.
   std::vector<int> glyphBytes_;
 };

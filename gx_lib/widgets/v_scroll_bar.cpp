@@ -33,11 +33,9 @@ bool VScrollBar::ValueAt(int y, float* v) const {
 bool VScrollBar::mouseButtonEvent(const glm::ivec2&, int, bool, int) { return false; }
 
 bool VScrollBar::mouseDragEvent(const glm::ivec2& p, const glm::ivec2&, int, int) {
-  if (!enabled) return false;
   float v = 0.0f;
   const bool ok = ValueAt(p.y, &v);
-  Report(ok, v, false);
-  return true;
+  return Report(ok, v, false);
 }
 
 void VScrollBar::Draw(double scale) {

@@ -8,29 +8,16 @@ VSlider::VSlider(Widget* parent) : SliderBase(parent) {}
 
 VSlider::~VSlider() {}
 
-bool VSlider::ValueAt(int y, float* v) const {
-  const float margin = static_cast<float>(static_cast<int>(size.x * 0.4f)) + 3.0f;
-  const float track = static_cast<float>(size.y) - 2.0f * margin;
-  if (!(track > 0.0f)) return false;
-  const float t =
-      (static_cast<float>(y) - (static_cast<float>(position.y) + margin - 1.0f)) / track;
-  return ValueAtFraction(t, v);
-}
-
 bool VSlider::mouseButtonEvent(const glm::ivec2& p, int, bool down, int) {
-  if (!enabled) return false;
   float v = 0.0f;
-  const bool ok = ValueAt(p.y, &v);
-  Report(ok, v, !down);
-  return true;
+  const bool ok = TrackValue(p.y, position.y, size.y, size.x, &v);
+  return Report(ok, v, !down);
 }
 
 bool VSlider::mouseDragEvent(const glm::ivec2& p, const glm::ivec2&, int, int) {
-  if (!enabled) return false;
   float v = 0.0f;
-  const bool ok = ValueAt(p.y, &v);
-  Report(ok, v, false);
-  return true;
+  const bool ok = TrackValue(p.y, position.y, size.y, size.x, &v);
+  return Report(ok, v, false);
 }
 
 void VSlider::Draw(double scale) {

@@ -22,7 +22,4 @@ class GX_API VSlider : public SliderBase {
   void DrawRectStart(float x, float y, int w, int h);
   // A 12-pixel band from y to 10 pixels below the top edge (raw image, as DrawBarBack).
   void DrawBar(float x, float y, unsigned char* pixels, bool useOwn);
-
- private:
-  bool ValueAt(int y, float* v) const;
 };

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "textured_quad.h"
 #include "widget.h"
 
 namespace value_shapes {
@@ -34,20 +35,8 @@ void RawQuad(const Widget& widget, int ownIndex, const unsigned char* pixels, bo
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, texSize.x, texSize.y, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, data);
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glEnable(GL_TEXTURE_2D);
-  static const float kTex[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  glBegin(GL_QUADS);
-  for (int i = 0; i < 4; ++i) {
-    glTexCoord2f(kTex[i][0], kTex[i][1]);
-    glVertex2d(corners[i].x, corners[i].y);
-  }
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  // The corners are those of an axis-aligned rectangle, texture (0, 0) at the first of them.
+  DrawTexturedQuad(corners[0].x, corners[0].y, corners[2].x, corners[2].y);
 }
 
 void BarBack(const Widget& widget, float x, float y, const unsigned char* pixels, bool useOwn,

@@ -16,9 +16,10 @@ void RectFrom(unsigned mode, float x, float y, float w, float h);
 // A rectangle of the given half sizes around centre.
 void RectAround(unsigned mode, glm::vec2 centre, float halfWidth, float halfHeight);
 
-// One raw image as a textured quad over `corners` (texture (0,0), (1,0), (1,1), (0,1) in
-// order) at texture size `texSize`: with useOwn the widget's raw image `ownIndex` as 3-byte BGR
-// rows tightly packed, else `pixels` as 4-byte BGRA. No pixels or an empty size draws nothing.
+// One raw image as a textured quad over the rectangle `corners` (texture (0,0), (1,0), (1,1),
+// (0,1) in order) at texture size `texSize`: with useOwn the widget's raw image `ownIndex` as
+// 3-byte BGR rows tightly packed, else `pixels` as 4-byte BGRA. No pixels or an empty size draws
+// nothing.
 void RawQuad(const Widget& widget, int ownIndex, const unsigned char* pixels, bool useOwn,
              glm::ivec2 texSize, const glm::vec2 (&corners)[4]);
 

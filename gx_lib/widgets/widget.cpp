@@ -3,8 +3,16 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "gl_render.h"
+#include "textured_quad.h"
+
+namespace {
+
+std::atomic<unsigned long long> next_serial{1};
+
+}  // namespace
 
 Widget::Widget()
     : size(0, 0),
@@ -27,7 +35,8 @@ Widget::Widget()
       rawImages{nullptr, nullptr, nullptr, nullptr},
       image(nullptr),
       overImage(nullptr),
-      pushedImage(nullptr) {}
+      pushedImage(nullptr),
+      serial_(next_serial.fetch_add(1, std::memory_order_relaxed)) {}
 
 Widget::Widget(Widget* parentWidget) : Widget() {
   if (parentWidget) {
@@ -42,11 +51,24 @@ bool Widget::childHit(const Widget* c, const glm::ivec2& p) const {
   return c->contains(p - position);
 }
 
-size_t Widget::resumeBelow(const Widget* child, size_t i) const {
-  if (i < children.size() && children[i] == child) return i;
-  const auto at = std::find(children.begin(), children.end(), child);
-  if (at != children.end()) return static_cast<size_t>(at - children.begin());
-  return std::min(i, children.size());
+template <typename Offer>
+bool Widget::offerTopmostFirst(const Offer& offer) {
+  struct Listed {
+    Widget* widget;
+    unsigned long long serial;
+  };
+  std::vector<Listed> listed;
+  listed.reserve(children.size());
+  for (Widget* c : children) listed.push_back({c, c->serial_});
+  for (size_t i = listed.size(); i-- > 0;) {
+    Widget* const child = listed[i].widget;
+    // Found by address first and only then read: a removed child may be freed already, and a
+    // new one may have taken its address.
+    const bool still = (i < children.size() && children[i] == child) ||
+                       std::find(children.begin(), children.end(), child) != children.end();
+    if (still && child->serial_ == listed[i].serial && offer(child)) return true;
+  }
+  return false;
 }
 
 void Widget::Draw(double scale) {
@@ -83,30 +105,20 @@ bool Widget::focusEvent(bool isFocused) {
 
 bool Widget::mouseMotionEvent(const glm::ivec2& p, const glm::ivec2& rel, int button,
                               int modifiers) {
-  for (size_t i = children.size(); i-- > 0;) {
-    Widget* child = children[i];
-    if (!child->visible) continue;
+  return offerTopmostFirst([&](Widget* child) {
+    if (!child->visible) return false;
     const bool inside = childHit(child, p);
     const bool wasInside = childHit(child, p - rel);
     if (inside != wasInside) child->mouseFocus = inside;
-    if (!inside && !wasInside) continue;
-    if (child->mouseMotionEvent(p - position, rel, button, modifiers)) return true;
-    i = resumeBelow(child, i);
-  }
-  return false;
+    return (inside || wasInside) && child->mouseMotionEvent(p - position, rel, button, modifiers);
+  });
 }
 
 bool Widget::mouseButtonEvent(const glm::ivec2& p, int button, bool down, int modifiers) {
-  bool handled = false;
-  for (size_t i = children.size(); i-- > 0;) {
-    Widget* child = children[i];
-    if (!child->visible || !childHit(child, p)) continue;
-    if (child->mouseButtonEvent(p - position, button, down, modifiers)) {
-      handled = true;
-      break;
-    }
-    i = resumeBelow(child, i);
-  }
+  const bool handled = offerTopmostFirst([&](Widget* child) {
+    return child->visible && childHit(child, p) &&
+           child->mouseButtonEvent(p - position, button, down, modifiers);
+  });
   if (button == 0 && down && !focused) {
     // Only a screen can hold a focus; a tree not attached to one has nobody to ask.
     if (auto* screen = dynamic_cast<GlRender*>(root())) screen->updateFocus(this);
@@ -121,13 +133,9 @@ bool Widget::keyboardCharacterEvent(unsigned int) { return false; }
 bool Widget::keyboardEvent(int, int, int, int) { return false; }
 
 bool Widget::dispatchScroll(const glm::ivec2& p, const glm::vec2& rel) {
-  for (size_t i = children.size(); i-- > 0;) {
-    Widget* child = children[i];
-    if (!child->visible || !childHit(child, p)) continue;
-    if (child->dispatchScroll(p - position, rel)) return true;
-    i = resumeBelow(child, i);
-  }
-  return false;
+  return offerTopmostFirst([&](Widget* child) {
+    return child->visible && childHit(child, p) && child->dispatchScroll(p - position, rel);
+  });
 }
 
 glm::ivec2 Widget::screenPosition() const {
@@ -160,25 +168,9 @@ void Widget::drawRawImageRect(float x, float y, const unsigned char* pixels, int
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, 4, rawImageSize.x, rawImageSize.y, 0, GL_BGRA_EXT,
                GL_UNSIGNED_BYTE, pixels);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  glEnable(GL_TEXTURE_2D);
   const float fw = static_cast<float>(w);
   const float fh = static_cast<float>(h);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.0f, 0.0f);
-  glVertex2f(x, y - fh);
-  glTexCoord2f(1.0f, 0.0f);
-  glVertex2f(x + fw, y - fh);
-  glTexCoord2f(1.0f, 1.0f);
-  glVertex2f(x + fw, y);
-  glTexCoord2f(0.0f, 1.0f);
-  glVertex2f(x, y);
-  glEnd();
-  glDisable(GL_TEXTURE_2D);
+  DrawTexturedQuad(x, y - fh, x + fw, y);
 }
 
 void Widget::drawRawImageFit(float x, float y, const unsigned char* pixels) {

@@ -73,9 +73,11 @@ class GX_API Widget : public Object {
   // True when child c (of this widget at its position) lies under p, p in this widget's
   // parent's frame.
   bool childHit(const Widget* c, const glm::ivec2& p) const;
-  // Where a walk from the last child to the first goes on after a call on child, which sat at
-  // index i: the call may have added or removed children (a callback refilling a list), so the
-  // walk goes on from where that child is now and never offers a child twice or reads a removed
-  // one.
-  size_t resumeBelow(const Widget* child, size_t i) const;
+  // Offers an event to the children listed when it came, topmost first, until offer returns
+  // true. A handler may add or remove children meanwhile (a combo box refilling its list): a
+  // child removed since is skipped, and one added since is not offered.
+  template <typename Offer>
+  bool offerTopmostFirst(const Offer& offer);
+
+  unsigned long long serial_;  // unique per widget made, so a reused address is told apart
 };

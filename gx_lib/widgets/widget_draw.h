@@ -9,14 +9,10 @@
 
 namespace widget_draw {
 
-// An image that has pixels: a missing one, or one whose file failed to load, draws nothing.
-inline bool Drawable(const gxImage* image) {
-  return image && image->bpp != 0 && image->width > 0 && image->height > 0;
-}
-
-// The image over the rectangle of a widget at (x, y) in its parent's frame, y downwards.
+// The image over the rectangle of a widget at (x, y) in its parent's frame, y downwards. No
+// image draws nothing, and neither does an empty one (a failed load): the image skips itself.
 inline void WidgetImage(gxImage* image, int x, int y, int w, int h) {
-  if (Drawable(image)) image->DrawImage(x, -y, w, h);
+  if (image) image->DrawImage(x, -y, w, h);
 }
 
 // A four-corner outline or fill in a colour on the 0 to 255 scale.

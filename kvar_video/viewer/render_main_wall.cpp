@@ -278,7 +278,8 @@ void RenderMain::DrawTextureCentered(int cx, int cy, int width, int height, int 
 }
 
 void RenderMain::DrawQuad(int slot, float left, float top, float right, float bottom) {
-  if (!IsTextured(slot)) return;
+  // A slot can have video before a paced upload has given its texture an image.
+  if (!IsTextured(slot) || state_->textureWidth[slot] == 0) return;
   glBindTexture(GL_TEXTURE_2D, textures[slot]);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -38,9 +38,9 @@ constexpr int kLoadOrder[Resource_Main::kImageCount] = {
 }  // namespace
 
 void Resource_Main::Load() {
-  baseFont.Create(owner, static_cast<FONT_LIST>(0));
-  uiFont.Create(owner, static_cast<FONT_LIST>(1));
-  titleFont.Create(owner, static_cast<FONT_LIST>(6));
+  baseFont.Create(owner, FONT_NanumGothic);
+  uiFont.Create(owner, FONT_NanumSquareB);
+  titleFont.Create(owner, FONT_NanumSquare_EB);
   for (const int index : kLoadOrder) {
     images[index].Load(owner, std::string(kImageFolder) + kImageFiles[index]);
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gx_font.h"
+#include "sfnt_check.h"
 #include "skyline_atlas.h"
 #include "text_stash.h"
 
@@ -56,6 +57,17 @@ StashPtr MakeStash(Recorder* rec, int size = 2048) {
 }
 
 const char* kGothic = "./Common/Fonts/NanumGothic.ttf";
+
+// count consecutive code points of the Basic Multilingual Plane from first, as UTF-8.
+std::string Utf8Run(char32_t first, int count) {
+  std::string text;
+  for (char32_t cp = first; cp < first + static_cast<char32_t>(count); ++cp) {
+    text += static_cast<char>(0xE0 | (cp >> 12));
+    text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return text;
+}
 
 // Sum of coverage inside the rectangle of the atlas.
 long Ink(const TextStash& s, int x0, int y0, int x1, int y1) {
@@ -162,9 +174,9 @@ TEST(TextStash, SizeInTenthsIsClampedAndNaNIsZero) {
   struct Row {
     float size;
     int size10;
-  } const rows[] = {{12.0f, 120},  {12.05f, 120},      {12.1f, 121},   {3276.7f, 32767},
+  } const rows[] = {{12.0f, 120},     {12.05f, 120},  {12.1f, 121},     {3276.7f, 32767},
                     {5000.0f, 32767}, {1e30f, 32767}, {-1e30f, -32768}, {NAN, 0},
-                    {INFINITY, 0}, {-INFINITY, 0}};
+                    {INFINITY, 0},    {-INFINITY, 0}};
   for (const Row& r : rows) EXPECT_EQ(StashSize10(r.size), r.size10) << r.size;
 }
 
@@ -219,19 +231,14 @@ TEST_F(GothicStash, HangulAt200PixelsRasterisesWithInk) {
 TEST_F(GothicStash, TheFullAtlasIsClearedOnceAndTheGlyphRetried) {
   // 64 px syllables: about 30 per row and 30 rows fill the atlas well before 2000 of them.
   stash->state.size = 64;
-  std::string text;
-  for (char32_t cp = 0xAC00; cp < 0xAC00 + 1500; ++cp) {
-    text += static_cast<char>(0xE0 | (cp >> 12));
-    text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  const std::string text = Utf8Run(0xAC00, 1500);
   float b[4];
-  stash->state.align = kStashAlignLeft | kStashAlignBaseline;
+  stash->state.align = ALIGN_LEFT | ALIGN_BASELINE;
   const float adv = stash->TextBounds(0, 0, text.c_str(), nullptr, b);
   EXPECT_GE(stash->ResetCount(), 1);
   // No character was lost: the advance equals that of the syllables measured one by one.
   const float one = stash->TextBounds(0, 0, "\xEA\xB0\x80", nullptr, nullptr);
-  EXPECT_NEAR(adv, one * 1500, 1500 * 1.0f);
+  EXPECT_NEAR(adv, one * 1500, one / 2);
   // A later draw after the reset still finds its glyphs.
   rec.draws.clear();
   stash->DrawText(0, 0, "\xEA\xB0\x80");
@@ -240,12 +247,7 @@ TEST_F(GothicStash, TheFullAtlasIsClearedOnceAndTheGlyphRetried) {
 
 TEST_F(GothicStash, ResetFlushesTheBatchBeforeClearing) {
   stash->state.size = 64;
-  std::string text;
-  for (char32_t cp = 0xB000; cp < 0xB000 + 1500; ++cp) {
-    text += static_cast<char>(0xE0 | (cp >> 12));
-    text += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  const std::string text = Utf8Run(0xB000, 1500);
   rec.draws.clear();
   rec.uploads.clear();
   stash->DrawText(0, 0, text.c_str());
@@ -258,7 +260,7 @@ TEST_F(GothicStash, ResetFlushesTheBatchBeforeClearing) {
 
 TEST_F(GothicStash, AGlyphLargerThanTheAtlasIsSkippedWithoutAReset) {
   stash->state.size = 3000;  // 3000 px > 2048 texels
-  stash->state.align = kStashAlignLeft | kStashAlignBaseline;
+  stash->state.align = ALIGN_LEFT | ALIGN_BASELINE;
   float b[4];
   EXPECT_EQ(stash->TextBounds(5, 5, "가", nullptr, b), 0.0f);
   EXPECT_EQ(stash->ResetCount(), 0);
@@ -268,7 +270,7 @@ TEST_F(GothicStash, AGlyphLargerThanTheAtlasIsSkippedWithoutAReset) {
 
 TEST_F(GothicStash, LineBoundsRunFromTheAscenderDownByTheLineHeight) {
   stash->state.size = 40;
-  stash->state.align = kStashAlignLeft | kStashAlignBaseline;
+  stash->state.align = ALIGN_LEFT | ALIGN_BASELINE;
   float miny = 0, maxy = 0, b[4];
   stash->LineBounds(100, &miny, &maxy);
   stash->TextBounds(0, 100, "가Ag", nullptr, b);
@@ -280,8 +282,10 @@ TEST_F(GothicStash, LineBoundsRunFromTheAscenderDownByTheLineHeight) {
 
 TEST_F(GothicStash, IterationOverAnUndecodableTailKeepsThePenAndGivesNoStaleQuad) {
   stash->state.size = 20;
-  stash->state.align = kStashAlignLeft | kStashAlignBaseline;
-  const char text[] = "ab\xFF" "c";
+  stash->state.align = ALIGN_LEFT | ALIGN_BASELINE;
+  const char text[] =
+      "ab\xFF"
+      "c";
   TextIter it;
   GlyphQuad q;
   ASSERT_TRUE(stash->TextIterInit(&it, 0, 0, text, nullptr));
@@ -320,8 +324,8 @@ TEST(TextStashFonts, HostileFontFilesAreRefused) {
   std::vector<Row> rows;
   rows.push_back({"empty", {}});
   rows.push_back({"header only", std::vector<unsigned char>(good.begin(), good.begin() + 12)});
-  rows.push_back({"truncated to half", std::vector<unsigned char>(good.begin(),
-                                                                  good.begin() + good.size() / 2)});
+  rows.push_back({"truncated to half",
+                  std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)});
   {
     std::vector<unsigned char> r(4096);
     for (auto& c : r) c = static_cast<unsigned char>(rng());
@@ -368,14 +372,45 @@ TEST(TextStashFonts, HostileFontFilesAreRefused) {
     Recorder rec;
     StashPtr s = MakeStash(&rec, 256);
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->AddFontMemory("x", MallocCopy(row.bytes), static_cast<int>(row.bytes.size())),
-              -1)
+    EXPECT_EQ(s->AddFontMemory("x", MallocCopy(row.bytes), static_cast<int>(row.bytes.size())), -1)
         << row.what;
     EXPECT_EQ(s->FontCount(), 0) << row.what;
   }
   Recorder rec;
   StashPtr s = MakeStash(&rec, 256);
   EXPECT_EQ(s->AddFontMemory("x", MallocCopy(good), static_cast<int>(good.size())), 0);
+}
+
+// Randomly damaged copies of real fonts either load or fail; what loads draws without reading
+// outside its data (ASan builds check every read).
+TEST(TextStashFonts, DamagedFontsLoadOrFailButNeverCrash) {
+  struct Row {
+    const char* path;
+    size_t damagedSpan;  // where the damage lands: the tables stb_truetype parses lie up front
+  } const rows[] = {{"./Common/Fonts/Roboto-Bold.ttf", 0},
+                    {kGothic, 220000},
+                    {kGothic, 0},
+                    {"./Common/Fonts/entypo.ttf", 0}};
+  std::mt19937 rng(99);
+  for (const Row& row : rows) {
+    const std::vector<unsigned char> good = ReadFile(row.path);
+    ASSERT_GT(good.size(), 1000u) << row.path;
+    const size_t span = row.damagedSpan ? row.damagedSpan : good.size();
+    int loaded = 0;
+    for (int i = 0; i < 150; ++i) {
+      std::vector<unsigned char> d = good;
+      for (int k = 0; k < 24; ++k) d[rng() % span] = static_cast<unsigned char>(rng());
+      Recorder rec;
+      StashPtr s = MakeStash(&rec, 512);
+      if (s->AddFontMemory("x", MallocCopy(d), static_cast<int>(d.size())) != 0) continue;
+      ++loaded;
+      s->state.size = 30;
+      s->DrawText(10, 10, "AVWfi\xEA\xB0\x80\xED\x95\x9C\xEA\xB8\x80 Tog");
+      float b[4];
+      s->TextBounds(10, 10, "To\xEB\x82\x98", nullptr, b);
+    }
+    EXPECT_GT(loaded, 0) << row.path;  // the damage does not simply refuse every copy
+  }
 }
 
 TEST(TextStashFonts, PathsOfTooManyUnitsOrMissingFilesGiveMinusOne) {
@@ -387,12 +422,25 @@ TEST(TextStashFonts, PathsOfTooManyUnitsOrMissingFilesGiveMinusOne) {
   EXPECT_EQ(s->FontCount(), 0);
 }
 
-// Every file of the font list is installed and loads, text and icon fonts alike.
-TEST(TextStashFonts, EveryFontOfTheListLoads) {
+// Every file of the font list is installed and loads, text and icon fonts alike, and the
+// checks pass every one of its glyphs.
+TEST(TextStashFonts, EveryFontOfTheListLoadsWithAllItsGlyphs) {
   for (int i = 0; i < FONT_LIST_COUNT; ++i) {
     Recorder rec;
     StashPtr s = MakeStash(&rec, 512);
     EXPECT_EQ(s->AddFontFile(FontListName(i), FontListPath(i)), 0) << FontListPath(i);
+    std::vector<unsigned char> data = ReadFile(FontListPath(i));
+    const size_t size = data.size();
+    data.resize(size + kSfntPadding);
+    SfntLimits limits;
+    ASSERT_TRUE(CheckSfnt(data.data(), size, &limits)) << FontListPath(i);
+    int refused = 0;
+    for (uint32_t g = 0; g < limits.numGlyphs; ++g)
+      refused += SfntGlyphSafe(data.data(), limits, static_cast<int>(g)) ? 0 : 1;
+    EXPECT_EQ(refused, 0) << FontListPath(i);
+    if (i == FONT_RobotoBold) {
+      EXPECT_TRUE(limits.gposUsable);  // its kerning lives in GPOS only
+    }
   }
   EXPECT_EQ(FontListPath(FONT_LIST_COUNT), nullptr);
 }

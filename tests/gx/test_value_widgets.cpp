@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -286,6 +287,77 @@ TEST(Progressbar, FillsItsValueOfTheWidthAndNothingForNoneOrNaN) {
       EXPECT_EQ(s.At(c.filledTo + 2, 110), black);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs a drawing step in every frame.
+class DrawHook : public Widget {
+ public:
+  explicit DrawHook(Widget* parent) : Widget(parent) {}
+  void Draw(double) override {
+    if (draw) draw();
+  }
+  std::function<void()> draw;
+};
+
+// The exported raw-image operations draw a given BGRA image or the widget's own BGR one.
+TEST(ValueWidgets, RawImageOperationsDrawTheirQuads) {
+  WidgetScreen s(400, 300);
+  ASSERT_TRUE(s.Start());
+  DrawHook* hook = s.Add<DrawHook>();
+  Slider* slider = s.Add<Slider>();
+  VScrollBar* bar = s.Add<VScrollBar>();
+  const unsigned char bgra[4 * 4] = {0, 0, 255, 255, 0, 0, 255, 255,
+                                     0, 0, 255, 255, 0, 0, 255, 255};
+  const unsigned char bgr[2 * 2 * 3] = {255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0};  // blue
+  {
+    auto lock = s.Lock();
+    slider->position = glm::ivec2(20, 20);
+    slider->size = glm::ivec2(100, 40);
+    slider->visible = false;  // only the operations below draw
+    bar->position = glm::ivec2(300, 40);
+    bar->size = glm::ivec2(20, 100);
+    bar->visible = false;
+    slider->backRawSize = slider->barRawSize = slider->knobRawSize = glm::ivec2(2, 2);
+    bar->barRawSize = glm::ivec2(2, 2);
+    slider->rawImages[2] = bgr;
+  }
+  const Rgb red(255, 0, 0), blue(0, 0, 255), black(0, 0, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> draw;
+    std::vector<std::pair<glm::ivec2, Rgb>> pixels;  // window pixel, y from the top
+  } const cases[] = {
+      {"the background inset by 7 from the rectangle at (x, y)",
+       [&] { slider->DrawBarBack(20, -20, const_cast<unsigned char*>(bgra), false); },
+       {{{30, 30}, red}, {{110, 50}, red}, {{24, 30}, black}, {{30, 24}, black}}},
+      {"the horizontal band from 6 inside the left edge to x, 3 above and below y",
+       [&] { slider->DrawBar(80, -100, const_cast<unsigned char*>(bgra), false); },
+       {{{30, 100}, red}, {{78, 100}, red}, {{82, 100}, black}, {{30, 105}, black}}},
+      {"the vertical band from y to 10 below the top edge, 6 either side of x",
+       [&] { bar->DrawBar(310, -120, const_cast<unsigned char*>(bgra), false); },
+       {{{310, 60}, red}, {{305, 118}, red}, {{310, 45}, black}, {{318, 80}, black}}},
+      {"the widget's own BGR image as a square of half-size r",
+       [&] { slider->DrawImage2(200, -200, 10, nullptr, true); },
+       {{{195, 195}, blue}, {{205, 205}, blue}, {{213, 200}, black}}},
+      {"no pixels draw nothing",
+       [&] { slider->DrawBarBack(20, -20, nullptr, false); },
+       {{{30, 30}, black}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      auto lock = s.Lock();
+      hook->draw = c.draw;
+    }
+    ASSERT_TRUE(s.Fresh());
+    for (const auto& [p, rgb] : c.pixels) EXPECT_EQ(s.At(p.x, p.y), rgb) << p.x << "," << p.y;
+  }
+  auto lock = s.Lock();
+  hook->draw = nullptr;  // its steps point at this test's locals
 }
 
 }  // namespace

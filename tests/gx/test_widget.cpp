@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
 
 #include "gx_gl.h"
 #include "recording_widget.h"
@@ -129,6 +133,82 @@ TEST(Widget, LeftPressMovesFocusAlongTheScreensPath) {
   EXPECT_FALSE(button.focused || window.focused);
   EXPECT_EQ(log.lines, (std::vector<std::string>{"other button 160,160 down", "button blur",
                                                  "window blur", "other focus"}));
+}
+
+// A child that, when the pointer reaches it, runs a change to its parent's children.
+class ChangingChild : public Widget {
+ public:
+  ChangingChild(Widget* parent, char name, std::string* visits)
+      : Widget(parent), name_(name), visits_(visits) {
+    size = {50, 50};
+  }
+  std::function<void()> change;
+  bool mouseButtonEvent(const glm::ivec2&, int, bool, int) override { return Visit(); }
+  bool mouseMotionEvent(const glm::ivec2&, const glm::ivec2&, int, int) override { return Visit(); }
+  bool dispatchScroll(const glm::ivec2&, const glm::vec2&) override { return Visit(); }
+
+ private:
+  bool Visit() {
+    *visits_ += name_;
+    if (change) std::exchange(change, nullptr)();
+    return false;
+  }
+  char name_;
+  std::string* visits_;
+};
+
+TEST(Widget, HandlersThatChangeTheirSiblingsDoNotDerailTheWalk) {
+  enum Event { kButton, kMotion, kScroll };
+  struct Case {
+    const char* what;
+    Event event;
+    std::vector<char> removed;  // by the topmost child d, which frees them at once
+    bool detachSelf;
+    int added;  // new children appended by d
+    const char* visits;
+  };
+  const Case cases[] = {
+      {"earlier siblings removed", kButton, {'a', 'c'}, false, 0, "db"},
+      {"every other sibling removed", kButton, {'a', 'b', 'c'}, false, 0, "d"},
+      {"itself detached, children added", kButton, {}, true, 3, "dcba"},
+      {"siblings replaced", kButton, {'a', 'b', 'c'}, true, 3, "d"},
+      {"motion: earlier siblings removed", kMotion, {'a', 'c'}, false, 0, "db"},
+      {"scroll: earlier siblings removed", kScroll, {'b'}, false, 1, "dca"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string visits;
+    Widget parent;
+    parent.size = {100, 100};
+    std::vector<std::unique_ptr<ChangingChild>> kids;
+    for (char n : std::string("abcd"))
+      kids.push_back(std::make_unique<ChangingChild>(&parent, n, &visits));
+    ChangingChild* d = kids[3].get();
+    d->change = [&] {
+      for (char n : c.removed) {
+        Widget* gone = kids[n - 'a'].get();
+        parent.children.erase(std::find(parent.children.begin(), parent.children.end(), gone));
+        kids[n - 'a'].reset();
+      }
+      if (c.detachSelf)
+        parent.children.erase(std::find(parent.children.begin(), parent.children.end(), d));
+      for (int i = 0; i < c.added; ++i)
+        kids.push_back(std::make_unique<ChangingChild>(&parent, 'n', &visits));
+    };
+    switch (c.event) {
+      case kButton:
+        parent.mouseButtonEvent({10, 10}, 1, true, 0);
+        break;
+      case kMotion:
+        parent.mouseMotionEvent({10, 10}, {1, 1}, 0, 0);
+        break;
+      case kScroll:
+        parent.dispatchScroll({10, 10}, {0.0f, 1.0f});
+        break;
+    }
+    EXPECT_EQ(visits, c.visits);
+    if (c.detachSelf) kids[3]->parent = nullptr;
+  }
 }
 
 }  // namespace

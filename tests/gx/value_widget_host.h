@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "gl_test_host.h"
 
@@ -17,6 +20,7 @@ class WidgetScreen {
   bool Start() {
     if (!hosted_.Ready()) return false;
     auto lock = hosted_.host.LockUi();
+    tasks_ = std::make_unique<TaskWidget>(Root());
     probe_ = std::make_unique<ProbeWidget>(Root());
     return true;
   }
@@ -57,6 +61,15 @@ class WidgetScreen {
   void Release() { Send(WM_LBUTTONUP, last_.x, last_.y); }
   void Key(KeyEvent e, int value) { hosted_.host.GlKeyEvent(e, 0, 0, value); }
 
+  // Runs fn inside a frame, on the render thread with the context current, and waits for it.
+  bool InFrame(std::function<void()> fn) {
+    {
+      auto lock = Lock();
+      tasks_->Post(std::move(fn));
+    }
+    return WaitUntil([&] { return tasks_->Idle(); });
+  }
+
   bool Fresh() { return probe_->Fresh(); }
   std::tuple<int, int, int> At(int x, int y) { return probe_->At(x, y); }
 
@@ -67,7 +80,31 @@ class WidgetScreen {
                  MAKELPARAM(x - 1, y - 2));
   }
 
+  // Runs posted work when the frame draws it.
+  class TaskWidget : public Widget {
+   public:
+    explicit TaskWidget(Widget* parent) : Widget(parent) {}
+    void Post(std::function<void()> fn) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tasks_.push_back(std::move(fn));
+    }
+    bool Idle() {
+      std::lock_guard<std::mutex> lock(mutex_);
+      return tasks_.empty();
+    }
+    void Draw(double) override {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (auto& fn : tasks_) fn();
+      tasks_.clear();
+    }
+
+   private:
+    std::mutex mutex_;
+    std::vector<std::function<void()>> tasks_;
+  };
+
   Hosted hosted_;
+  std::unique_ptr<TaskWidget> tasks_;
   std::unique_ptr<ProbeWidget> probe_;
   std::vector<std::unique_ptr<Widget>> owned_;
   glm::ivec2 last_{0, 0};

@@ -1,6 +1,7 @@
 // The image decoder: every kind of file comes out as bottom-up BGR or BGRA rows padded to 4
 // bytes, and broken files fail cleanly.
 #include <gtest/gtest.h>
+#include <stb_image_write.h>  // the packaged library, for the JPEG row
 
 #include <functional>
 #include <random>
@@ -10,14 +11,6 @@
 #include "image_decoder.h"
 #include "image_files.h"
 #include "win32.h"
-
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image_write.h>
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -41,7 +34,8 @@ std::vector<Rgba> WithAlphas() {
 
 std::vector<Rgba> Greys(bool alpha) {
   std::vector<Rgba> p;
-  for (size_t i = 0; i < 6; ++i) p.push_back({kGreys[i], kGreys[i], kGreys[i], alpha ? kAlphas[i] : uint8_t(255)});
+  for (size_t i = 0; i < 6; ++i)
+    p.push_back({kGreys[i], kGreys[i], kGreys[i], alpha ? kAlphas[i] : uint8_t(255)});
   return p;
 }
 

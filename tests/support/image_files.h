@@ -48,17 +48,17 @@ class ScratchDir {
 inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
 struct PngSpec {
   int colorType = PNG_COLOR_TYPE_RGB;
   int bitDepth = 8;
-  std::vector<uint8_t> rows = {};        // top row first, packed as the file stores samples
-  std::vector<png_color> palette = {};   // palette images
-  std::vector<uint8_t> alphas = {};      // tRNS of a palette image
-  const png_color_16* key = nullptr;     // tRNS colour key of a grey or RGB image
+  std::vector<uint8_t> rows = {};       // top row first, packed as the file stores samples
+  std::vector<png_color> palette = {};  // palette images
+  std::vector<uint8_t> alphas = {};     // tRNS of a palette image
+  const png_color_16* key = nullptr;    // tRNS colour key of a grey or RGB image
 };
 
 inline bool WritePng(const std::string& path, int width, int height, const PngSpec& spec) {
