@@ -163,6 +163,7 @@ TEST_F(HostedVideoWindow, EachMessageForwardsPrintsAndNotifiesAsItsRowSays) {
        "HWND:%p WM_ERASEBKGND: Background cleared",
        {},
        1},
+      {"paint", true, WM_PAINT, 0, 0, {}, "HWND:%p WM_PAINT: Screen cleared", {}, 0},
       {"cursor", true, WM_SETCURSOR, 0, HTCLIENT, {}, nullptr, {}, 0},
       {"create", true, WM_CREATE, 0, 0, {}, nullptr, {}, 0},
       // Before kvVideoGLCreate: nothing reaches a viewer, the lines and most posts still come.
@@ -238,6 +239,29 @@ TEST_F(HostedVideoWindow, IsPlacedShownAndFramelessInsideTheHostChild) {
   HWND bogus = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7777));
   EXPECT_EQ(kvWindowShow(bogus), 0);
   EXPECT_EQ(kvWindowSetPosition(bogus, 0, 0, 1, 1), 0);
+}
+
+TEST_F(HostedVideoWindow, TheMfcWindowIsNeitherPlacedNorShownAndPrintsItsHandle) {
+  platform_test::ConsoleCaptureBegin();
+  HWND mfc = kvWindowCreateMFC();
+  // The thread prints the handle after handing it over, before its message loop.
+  SendMessageW(mfc, WM_NULL, 0, 0);
+  const auto console = platform_test::ConsoleCaptureEnd();
+  ASSERT_NE(mfc, nullptr);
+  EXPECT_EQ(GetParent(mfc), nullptr);
+  EXPECT_FALSE(IsWindowVisible(mfc));
+  EXPECT_EQ(host_child_hwnd.load(), child_) << "the host child stays";
+  EXPECT_TRUE(
+      HasLine(console, FOREGROUND_RED, StringFormat("kvWindowCreateMFC HWND : %d", PtrLow32(mfc))));
+  // Its notifications go to the host window of the last kvWindowCreate.
+  HostNotifications();
+  SendMessageW(mfc, WM_LBUTTONUP, 0, kAt);
+  const auto posted = HostNotifications();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].message, MSG_VIEW_CLICKED);
+  // Not inside the host, it outlives it: a close ends it and its thread.
+  PostMessageW(mfc, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(mfc); }, std::chrono::seconds(10)));
 }
 
 // Escape and ALT+F4 typed on the real keyboard reach the host; the video window stays open.

@@ -117,6 +117,7 @@ struct QualityRow {
 };
 
 TEST_F(ViewMenu, AQualityCommandReplacesTheViewsStreamOnANewSlot) {
+  ScratchDir dir;  // for the log file
   const QualityRow rows[] = {
       {"VideoNetClient low to high", Family::VideoNetClient, false, ID_MENU_HIGH, 1, 2},
       {"VideoNetClient high to low", Family::VideoNetClient, true, ID_MENU_LOW, 4, 1},
@@ -161,6 +162,16 @@ TEST_F(ViewMenu, AQualityCommandReplacesTheViewsStreamOnANewSlot) {
         p + "StreamMediaControl " + newStream + " 1",
     };
     EXPECT_EQ(SdkCalls(), expected) << row.what;
+    const bool high = row.command == ID_MENU_HIGH;
+    const std::string log = dir.Read("vms_log.txt");
+    const std::string line =
+        std::string(high ? "ConMenu_Resolution_HIGH" : "ConMenu_Resolution_LOW") +
+        "  key : " + std::to_string(view) + ", channel : " + std::to_string(kChannel) +
+        ", view : " + std::to_string(old.slot);
+    EXPECT_NE(log.find(line), std::string::npos) << row.what << "\n" << log;
+    EXPECT_EQ(log.find("huser : " + std::to_string(old.huser) + "\n") != std::string::npos,
+              high && row.family == Family::VideoNetClient)
+        << row.what;
     EXPECT_TRUE(WaitUntil([&] { return fresh.hasVideo.load(); })) << row.what << ": new pictures";
     EXPECT_TRUE(viewer_->channelSlots[old.slot].hasVideo.load())
         << row.what << ": the old slot keeps its last picture";
