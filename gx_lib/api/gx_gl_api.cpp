@@ -38,6 +38,8 @@ void gxGL_Delete(gxGL** handle) {
       if (target && vec_gl_device[i]->gl.get() == target) {
         found = static_cast<int>(i);
         device = vec_gl_device[i];
+        // Creators on other threads (or in the render thread's hooks) register nothing more.
+        device->closing = true;
         break;
       }
       MemoryLog("%d == %d", PtrLow32(vec_gl_device[i]->gl.get()), PtrLow32(target));

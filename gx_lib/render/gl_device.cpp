@@ -51,6 +51,24 @@ void AddUiTable(Widget* owner, Widget* widget) {
   }
 }
 
+std::shared_ptr<gxGLDevice> OpenDeviceOfUi(Widget* widget) {
+  const auto entry = map_gl_ui.find(widget);
+  if (entry == map_gl_ui.end()) return nullptr;
+  std::shared_ptr<gxGLDevice> found;
+  for (const auto& device : vec_gl_device) {
+    if (static_cast<Widget*>(device->gl.get()) == entry->second) found = device;
+  }
+  return found && !found->closing ? found : nullptr;
+}
+
+std::shared_ptr<gxGLDevice> OpenDeviceOfScreen(const gxGL* screen) {
+  std::shared_ptr<gxGLDevice> found;
+  for (const auto& device : vec_gl_device) {
+    if (screen && device->gl.get() == screen) found = device;
+  }
+  return found && !found->closing ? found : nullptr;
+}
+
 namespace {
 
 // The device whose screen is the root of widget's tree, or null. Registry lock held.

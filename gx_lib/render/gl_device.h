@@ -28,6 +28,8 @@ class gxGLDevice {
   std::shared_ptr<gxGL> gl;
   std::vector<std::shared_ptr<Widget>> ui_list;
   std::vector<std::shared_ptr<gxImage>> image_list;
+  // Set by gxGL_Delete before it stops the screen: from then on nothing registers here.
+  bool closing = false;  // guarded by RegistryMutex()
 };
 
 // Gates the registry's console lines; only ever switched on.
@@ -42,6 +44,12 @@ int GetDeviceIndexUi(Widget* widget);
 // Records widget -> owner unless widget already has an owner.
 void AddUiTable(Widget* owner, Widget* widget);
 
+// The device that places widget and still takes registrations (not closing), found quietly
+// (no console line), or null. Caller holds RegistryMutex().
+std::shared_ptr<gxGLDevice> OpenDeviceOfUi(Widget* widget);
+// The last device whose screen is screen and that still takes registrations, or null. Caller
+// holds RegistryMutex().
+std::shared_ptr<gxGLDevice> OpenDeviceOfScreen(const gxGL* screen);
 // Widgets that a widget makes for itself (a popup button's popup, a combo box's item buttons):
 // the device of the screen at the top of maker's tree shares their ownership, so they go with
 // that screen. False, and nothing kept, when that tree has no registered screen.
