@@ -59,17 +59,14 @@ std::atomic<long> g_heap_peak{0};
 __thread long t_own_allocations = 0;
 __thread long t_other_allocations = 0;
 
+#ifdef GX_BENCH_COUNTS_HEAP
 void Noted(void* p, const void* caller) {
   if (!p) return;
-#ifdef GX_BENCH_COUNTS_HEAP
   const char* c = static_cast<const char*>(caller);
   if (c >= &__executable_start && c < &etext)
     ++t_own_allocations;
   else
     ++t_other_allocations;
-#else
-  (void)caller;
-#endif
   const long size = static_cast<long>(malloc_usable_size(p));
   const long now = g_heap_bytes.fetch_add(size, std::memory_order_relaxed) + size;
   long peak = g_heap_peak.load(std::memory_order_relaxed);
@@ -81,6 +78,7 @@ void Forgotten(void* p) {
   if (p)
     g_heap_bytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
 }
+#endif
 
 }  // namespace
 

@@ -217,18 +217,19 @@ void TextBox::Draw(double scale) {
   glGetFloatv(GL_MODELVIEW_MATRIX, m);
   const float sx = AxisScale(m[0]);
   const float sy = AxisScale(std::fabs(m[5]));
-  char* utf8 = gxFont::ANSItoUTF8(editBuffer.c_str());
+  if (editBuffer != utf8Source_) {  // converted again only when the text changed
+    char* utf8 = gxFont::ANSItoUTF8(editBuffer.c_str());
+    utf8Text_ = utf8 ? utf8 : "";
+    std::free(utf8);
+    utf8Source_ = editBuffer;
+  }
   const float measureSize = font->fontSize;
   font->fontSize = textSize;
   float bounds[4] = {0, 0, 0, 0};
   tagGlyphPosition glyphs[kMaxGlyphs];
-  int count = 0;
-  if (utf8) {
-    font->TextBounds(0.0f, 0.0f, utf8, nullptr, bounds);
-    count = font->TextGlyphPositions(0.0f, 0.0f, utf8, nullptr, glyphs, kMaxGlyphs);
-  }
+  font->TextBounds(0.0f, 0.0f, utf8Text_.c_str(), nullptr, bounds);
+  int count = font->TextGlyphPositions(0.0f, 0.0f, utf8Text_.c_str(), nullptr, glyphs, kMaxGlyphs);
   font->fontSize = measureSize;
-  std::free(utf8);
   count = std::clamp(count, 0, kMaxGlyphs);
   const float lineH = (bounds[3] - bounds[1]) / sy;
   const float lastRel = bounds[2] / sx;

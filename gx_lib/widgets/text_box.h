@@ -102,4 +102,7 @@ class GX_API TextBox : public Widget {
   bool dragEnded_;    // released during a pending drag step: applied once, then dropped
   // Byte offset of each drawn glyph's character and the end, rebuilt by Draw.
   std::vector<int> glyphBytes_;
+  // The edit buffer as last converted to UTF-8 for measuring, and the buffer it came from.
+  std::string utf8Text_;
+  std::string utf8Source_;
 };
