@@ -15,7 +15,7 @@
 #include "gl_test_host.h"
 #include "gx_font.h"
 #include "gx_image.h"
-#include "pointer_input.h"
+#include "real_input.h"
 #include "private_display.h"
 #include "render_task.h"
 
@@ -37,8 +37,7 @@ class WidgetScreen : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(platform_tests::UsePrivateDisplay()) << "no private X server";
-    input_ = std::make_unique<PointerInput>();
-    ASSERT_TRUE(input_->Available()) << "XTest is missing";
+    ASSERT_TRUE(real_input::RealInputAvailable()) << "XTest is missing";
     hosted_ = std::make_unique<Hosted>(kWidth, kHeight);
     ASSERT_TRUE(hosted_->Ready());
     auto lock = Host().LockUi();
@@ -104,17 +103,17 @@ class WidgetScreen : public ::testing::Test {
   void MoveTo(int x, int y) {
     if (pointer_ == glm::ivec2(x, y)) return;
     pointer_ = glm::ivec2(x, y);
-    Send(KeyEvent_MouseMove, [&] { input_->MoveTo(x, y); });
+    Send(KeyEvent_MouseMove, [&] { real_input::MovePointer(x, y); });
   }
   void Press(int x, int y, unsigned button = 1) {
     MoveTo(x, y);
     Send(button == 1 ? KeyEvent_LButtonDown : KeyEvent_RButtonDown,
-         [&] { input_->Button(button, true); });
+         [&] { real_input::PressButton(button, true); });
   }
   void Release(int x, int y, unsigned button = 1) {
     MoveTo(x, y);
     Send(button == 1 ? KeyEvent_LButtonUp : KeyEvent_RButtonUp,
-         [&] { input_->Button(button, false); });
+         [&] { real_input::PressButton(button, false); });
   }
   void Click(int x, int y, unsigned button = 1) {
     Press(x, y, button);
@@ -156,7 +155,6 @@ class WidgetScreen : public ::testing::Test {
   RenderTask* task_ = nullptr;
 
  private:
-  std::unique_ptr<PointerInput> input_;
   std::unique_ptr<Hosted> hosted_;
   glm::ivec2 pointer_{-1, -1};
 };

@@ -4,7 +4,7 @@
 
 #include "viewer_fixture.h"
 
-namespace viewer_tests {
+namespace real_input {
 namespace {
 
 constexpr WORD kGreen = FOREGROUND_GREEN;
@@ -342,4 +342,4 @@ TEST_F(HostedVideoWindow, AWindowArrivingAfterTheCreatorGaveUpIsDestroyedByItsTh
 }
 
 }  // namespace
-}  // namespace viewer_tests
+}  // namespace real_input

@@ -6,7 +6,7 @@
 
 #include "viewer_fixture.h"
 
-namespace viewer_tests {
+namespace real_input {
 namespace {
 
 constexpr int kChannel = 3;
@@ -277,4 +277,4 @@ TEST_F(ViewMenu, CommandsOnAViewWithoutALiveStreamDoNothing) {
 }
 
 }  // namespace
-}  // namespace viewer_tests
+}  // namespace real_input

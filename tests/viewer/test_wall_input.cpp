@@ -8,7 +8,7 @@
 #include "viewer_fixture.h"
 #include "wall_fixture.h"
 
-namespace viewer_tests {
+namespace real_input {
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
@@ -242,4 +242,4 @@ TEST_F(WallInput, ThePopupActsOnTheViewItWasOpenedOnWhileFramesGoOn) {
 }
 
 }  // namespace
-}  // namespace viewer_tests
+}  // namespace real_input

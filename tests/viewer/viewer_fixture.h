@@ -22,7 +22,7 @@
 #include "video_window.h"
 #include "view_menu.h"
 
-namespace viewer_tests {
+namespace real_input {
 
 using platform_tests::MessageLog;
 using platform_tests::WindowThread;
@@ -166,4 +166,4 @@ inline bool HasLine(const std::vector<platform_test::ConsoleRecord>& records, WO
   return false;
 }
 
-}  // namespace viewer_tests
+}  // namespace real_input

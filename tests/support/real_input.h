@@ -1,8 +1,8 @@
-// Real pointer and keyboard input through XTest, behind plain functions, so that the viewer's
-// tests need no X header (Xlib's Window would clash with the toolkit's widget class).
+// Real pointer and keyboard input through XTest, behind plain functions, so that tests of the
+// toolkit and the viewer need no X header (Xlib's Window would clash with the toolkit's widget class).
 #pragma once
 
-namespace viewer_tests {
+namespace real_input {
 
 bool RealInputAvailable();
 void MovePointer(int x, int y);
@@ -21,4 +21,4 @@ class DisplayHold {
   DisplayHold& operator=(const DisplayHold&) = delete;
 };
 
-}  // namespace viewer_tests
+}  // namespace real_input

@@ -1,8 +1,9 @@
 #include "real_input.h"
 
-#include "window_fixture.h"
+#include "window_test_seam.h"
+#include "xtest_input.h"
 
-namespace viewer_tests {
+namespace real_input {
 namespace {
 
 platform_tests::XTestInput& Input() {
@@ -30,4 +31,4 @@ DisplayHold::DisplayHold() { XLockDisplay(ProcessDisplay()); }
 
 DisplayHold::~DisplayHold() { XUnlockDisplay(ProcessDisplay()); }
 
-}  // namespace viewer_tests
+}  // namespace real_input
