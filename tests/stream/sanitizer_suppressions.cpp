@@ -1,9 +1,0 @@
-// Sanitizer builds: the simulated recorders encode their H.265 loops with x265, whose worker
-// pool synchronises in code the thread sanitizer cannot see and which keeps a few encoder
-// buffers to the end of the process. Those reports are not ours.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
-  return "race:libx265.so\n";
-}
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-  return "leak:libx265.so\n";
-}
