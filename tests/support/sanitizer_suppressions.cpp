@@ -17,5 +17,7 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
       // x265 keeps a few row buffers past its encoder's close.
       "leak:libx265.so\n"
       // Fontconfig keeps its configuration until FcFini, which nothing calls at exit.
-      "leak:libfontconfig.so\n";
+      "leak:libfontconfig.so\n"
+      // Mesa's software rasteriser leaks its feedback-mode buffer with each context that used it.
+      "leak:swrast_dri.so\n";
 }
