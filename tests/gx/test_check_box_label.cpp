@@ -138,7 +138,10 @@ TEST_F(LabelTest, CaptionSitsByItsAlignmentAndShowsOnlyOnceColoured) {
   }
   Capture();
   const Ink up = InkIn(0, 90, 200, 50, 300);
-  last->pushed = true;
+  {
+    auto lock = Host().LockUi();  // the render thread reads it while drawing
+    last->pushed = true;
+  }
   Capture();
   const Ink down = InkIn(0, 90, 200, 50, 300);
   EXPECT_EQ(down.top, up.top + 1);

@@ -197,9 +197,6 @@ struct Feedback {
 };
 
 TEST(GlScreen, PrimitivesSendTheirVertices) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "Mesa's software feedback mode leaks one buffer per context";
-#endif
   struct Result {
     Feedback outline, fill, rounded, ellipse, ellipseNarrow, roundedNarrow, circle;
   };

@@ -247,11 +247,12 @@ class HostWindow {
       HWND made = CreateWindowExW(0, u"gx_host_window", u"host", WS_POPUP | WS_VISIBLE, 0, 0, width,
                                   height, nullptr, nullptr, GetModuleHandleW(nullptr), host);
       {
+        // Notified under the lock: the constructor destroys cv as soon as it sees ready.
         std::lock_guard<std::mutex> lock(m);
         hwnd = made;
         ready = true;
+        cv.notify_all();
       }
-      cv.notify_all();
       MSG msg;
       while (made && GetMessageW(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);

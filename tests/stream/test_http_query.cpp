@@ -1,5 +1,8 @@
 // The history query against a real HTTP server on 127.0.0.1:80, started by the tests.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -137,9 +140,22 @@ TEST_F(HttpQueryTest, HostileAddressesAreRefusedBeforeAnyRequest) {
 }
 
 TEST_F(HttpQueryTest, UnreachableAddressReportsOnlyTheFailedSend) {
+  // Holding 127.0.0.2:80 bound without listening makes every connect there refused, whatever
+  // else runs on this machine.
+  const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(80);
+  addr.sin_addr.s_addr = htonl(0x7F000002);
+  if (::bind(held, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    ::close(held);
+    GTEST_SKIP() << "127.0.0.2:80 is in use by another program";
+  }
   std::string err;
   EXPECT_EQ(Query("127.0.0.2", "admin", "s3cret", 2025, 4, &err), "");  // nothing listens there
   EXPECT_EQ(err, "HttpSendRequest failed. Error: 12029\n");
+  ::close(held);
 }
 
 TEST_F(HttpQueryTest, SilentServerCannotHoldTheCaller) {
