@@ -61,13 +61,14 @@ void ToDib(const stbi_uc* samples, int w, int h, uint8_t* rows) {
 
 // Whether every Huffman table of a JPEG file lists at most 256 codes. stb_image stores a table's
 // code sizes in 257 bytes without checking the counts, so a table that claims more writes past
-// them. The walk reads the markers as stb_image does: a segment with a length is skipped by it,
-// any other byte (entropy-coded data, padding) one at a time, and the tables of a DHT segment
-// are read on while its length lasts, even past its end. Other files pass.
+// them. The walk reads the markers as stb_image does: fill bytes 0xFF before any marker (the
+// first one too), a segment with a length skipped by it, any other byte (entropy-coded data,
+// padding) one at a time, and the tables of a DHT segment read on while its length lasts, even
+// past its end. Files that do not start with 0xFF are no JPEG to stb_image and pass.
 bool JpegHuffmanTablesFit(const uint8_t* p, size_t n) {
-  if (n < 2 || p[0] != 0xFF || p[1] != 0xD8) return true;
+  if (n < 2 || p[0] != 0xFF) return true;
   auto at = [&](size_t i) -> unsigned { return i < n ? p[i] : 0u; };  // 0 past the end, as stb
-  size_t i = 2;
+  size_t i = 0;
   while (i + 1 < n) {
     const unsigned marker = p[i + 1];
     if (p[i] != 0xFF || marker == 0xFF) {
