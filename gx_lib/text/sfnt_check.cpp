@@ -181,7 +181,9 @@ bool SimpleGlyphSafe(const unsigned char* glyph, uint32_t length, int contours) 
 bool GlyphSafe(const unsigned char* data, const SfntLimits& l, uint32_t g, int depth, int* budget) {
   uint32_t begin, end;
   if (!GlyphRange(data, l, g, &begin, &end)) return false;
-  if (begin >= end) return true;  // an empty glyph: stb_truetype reads nothing
+  if (begin == end) return true;  // an empty glyph: stb_truetype reads nothing
+  // Entries running backwards give no length, yet stb_truetype reads a glyph at begin.
+  if (begin > end) return false;
   const uint32_t length = end - begin;
   if (length < 10) return false;
   const unsigned char* glyph = data + l.glyf + begin;

@@ -381,6 +381,38 @@ TEST(TextStashFonts, HostileFontFilesAreRefused) {
   EXPECT_EQ(s->AddFontMemory("x", MallocCopy(good), static_cast<int>(good.size())), 0);
 }
 
+// A glyph whose loca entries run backwards has no length, but stb_truetype reads an outline at
+// its start: no bound covers it, so it is not drawn (the missing glyph stands in).
+TEST(TextStashFonts, AGlyphWhoseLocaEntriesRunBackwardsIsRefused) {
+  std::vector<unsigned char> d = ReadFile(kGothic);
+  ASSERT_GT(d.size(), 1000u) << "run scripts/install_fonts";
+  const size_t size = d.size();
+  d.resize(size + kSfntPadding);
+  SfntLimits limits;
+  ASSERT_TRUE(CheckSfnt(d.data(), size, &limits));
+  // The first glyph with an outline, and the loca entry that ends it.
+  auto entry = [&](uint32_t i) -> uint32_t {
+    const unsigned char* p = d.data() + limits.loca;
+    return limits.locaFormat == 0
+               ? 2u * (p[2 * i] << 8 | p[2 * i + 1])
+               : uint32_t(p[4 * i]) << 24 | p[4 * i + 1] << 16 | p[4 * i + 2] << 8 | p[4 * i + 3];
+  };
+  uint32_t g = 1;
+  while (g < limits.numGlyphs && entry(g + 1) <= entry(g)) ++g;
+  ASSERT_LT(g, limits.numGlyphs);
+  ASSERT_TRUE(SfntGlyphSafe(d.data(), limits, static_cast<int>(g)));
+  const uint32_t backwards = entry(g) - 2;  // an end before the start
+  unsigned char* end = d.data() + limits.loca + (limits.locaFormat == 0 ? 2 : 4) * (g + 1);
+  if (limits.locaFormat == 0) {
+    end[0] = static_cast<unsigned char>(backwards / 2 >> 8), end[1] = backwards / 2 & 0xFF;
+  } else {
+    end[0] = backwards >> 24, end[1] = backwards >> 16 & 0xFF, end[2] = backwards >> 8 & 0xFF,
+    end[3] = backwards & 0xFF;
+  }
+  ASSERT_TRUE(CheckSfnt(d.data(), size, &limits));
+  EXPECT_FALSE(SfntGlyphSafe(d.data(), limits, static_cast<int>(g)));
+}
+
 // Randomly damaged copies of real fonts either load or fail; what loads draws without reading
 // outside its data (ASan builds check every read).
 TEST(TextStashFonts, DamagedFontsLoadOrFailButNeverCrash) {
