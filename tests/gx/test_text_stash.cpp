@@ -413,6 +413,47 @@ TEST(TextStashFonts, AGlyphWhoseLocaEntriesRunBackwardsIsRefused) {
   EXPECT_FALSE(SfntGlyphSafe(d.data(), limits, static_cast<int>(g)));
 }
 
+// stb_truetype stores a component's transformed coordinates in 16 bits: a component whose
+// outline would leave that range once placed is refused, while its own outline still draws.
+TEST(TextStashFonts, ACompositeGlyphPlacedPastTheCoordinateRangeIsRefused) {
+  std::vector<unsigned char> d = ReadFile("./Common/Fonts/Roboto-Bold.ttf");
+  ASSERT_GT(d.size(), 1000u) << "run scripts/install_fonts";
+  const size_t size = d.size();
+  d.resize(size + kSfntPadding);
+  SfntLimits limits;
+  ASSERT_TRUE(CheckSfnt(d.data(), size, &limits));
+  auto u16 = [&](size_t at) { return static_cast<unsigned>(d[at] << 8 | d[at + 1]); };
+  auto glyphAt = [&](uint32_t g) -> size_t {
+    return limits.glyf + (limits.locaFormat == 0
+                              ? 2u * u16(limits.loca + 2 * g)
+                              : (u16(limits.loca + 4 * g) << 16 | u16(limits.loca + 4 * g + 2)));
+  };
+  // A composite glyph whose first component is a simple glyph that stores its first x in two
+  // bytes: that x becomes 32767, the edge of the range.
+  for (uint32_t g = 0; g < limits.numGlyphs; ++g) {
+    const size_t composite = glyphAt(g);
+    if (!(d[composite] & 0x80) || !SfntGlyphSafe(d.data(), limits, static_cast<int>(g))) continue;
+    const uint32_t part = u16(composite + 12);
+    const size_t simple = glyphAt(part);
+    const int contours = static_cast<int16_t>(u16(simple));
+    if (contours <= 0) continue;
+    const int points = static_cast<int>(u16(simple + 10 + 2 * (contours - 1))) + 1;
+    size_t at = simple + 10 + 2 * contours;
+    at += 2 + u16(at);
+    const unsigned char first = d[at];
+    if (first & (2 | 16)) continue;
+    for (int i = 0; i < points;) {  // past the flags
+      const unsigned char f = d[at++];
+      i += (f & 8) ? 1 + d[at++] : 1;
+    }
+    d[at] = 0x7F, d[at + 1] = 0xFF;
+    EXPECT_TRUE(SfntGlyphSafe(d.data(), limits, static_cast<int>(part)));
+    EXPECT_FALSE(SfntGlyphSafe(d.data(), limits, static_cast<int>(g)));
+    return;
+  }
+  FAIL() << "no composite glyph with a two-byte first x in its first component";
+}
+
 // Randomly damaged copies of real fonts either load or fail; what loads draws without reading
 // outside its data (ASan builds check every read).
 TEST(TextStashFonts, DamagedFontsLoadOrFailButNeverCrash) {
