@@ -59,15 +59,21 @@ void ToDib(const stbi_uc* samples, int w, int h, uint8_t* rows) {
   }
 }
 
-// Whether every Huffman table of a JPEG file lists at most 256 codes. stb_image stores a table's
-// code sizes in 257 bytes without checking the counts, so a table that claims more writes past
-// them. The walk reads the markers as stb_image does: fill bytes 0xFF before any marker (the
-// first one too), a segment with a length skipped by it, any other byte (entropy-coded data,
-// padding) one at a time, and the tables of a DHT segment read on while its length lasts, even
-// past its end. Files that do not start with 0xFF are no JPEG to stb_image and pass.
-bool JpegHuffmanTablesFit(const uint8_t* p, size_t n) {
+// Whether the Huffman tables of a JPEG file are safe for stb_image, which checks neither of:
+// - a table lists at most 256 codes (it stores their sizes in 257 bytes and would write past);
+// - a scan uses only tables defined before it (an undefined table is uninitialised memory, and
+//   decoding through it reads far outside the table).
+// The walk reads the markers as stb_image does: fill bytes 0xFF before any marker (the first
+// one too), a segment with a length skipped by it, any other byte (entropy-coded data, padding)
+// one at a time, and the tables of a DHT segment read on while its length lasts, even past its
+// end. A baseline scan decodes through both tables of each component, a progressive one
+// through the DC table (first DC pass) or the AC table (AC passes) alone. Files that do not
+// start with 0xFF are no JPEG to stb_image and pass.
+bool JpegHuffmanTablesSound(const uint8_t* p, size_t n) {
   if (n < 2 || p[0] != 0xFF) return true;
   auto at = [&](size_t i) -> unsigned { return i < n ? p[i] : 0u; };  // 0 past the end, as stb
+  unsigned defined = 0;  // bit id: DC table id; bit 4 + id: AC table id
+  bool progressive = false;
   size_t i = 0;
   while (i + 1 < n) {
     const unsigned marker = p[i + 1];
@@ -81,6 +87,7 @@ bool JpegHuffmanTablesFit(const uint8_t* p, size_t n) {
       continue;
     }
     const size_t length = at(i + 2) << 8 | at(i + 3);
+    if (marker == 0xC2) progressive = true;
     if (marker == 0xC4) {
       long left = static_cast<long>(length) - 2;
       size_t table = i + 4;
@@ -88,8 +95,23 @@ bool JpegHuffmanTablesFit(const uint8_t* p, size_t n) {
         size_t codes = 0;
         for (size_t k = 1; k <= 16; ++k) codes += at(table + k);
         if (codes > 256) return false;
+        const unsigned kind = at(table) >> 4, id = at(table) & 15;
+        if (kind <= 1 && id <= 3) defined |= 1u << (kind * 4 + id);
         table += 17 + codes;
         left -= static_cast<long>(17 + codes);
+      }
+    }
+    if (marker == 0xDA) {
+      const size_t components = at(i + 4);
+      const size_t spectral = i + 5 + 2 * components;  // Ss, then Se, then Ah and Al
+      const bool dcPass = at(spectral) == 0;
+      const bool firstPass = (at(spectral + 2) >> 4) == 0;
+      for (size_t c = 0; c < components; ++c) {
+        const unsigned dc = at(i + 6 + 2 * c) >> 4, ac = at(i + 6 + 2 * c) & 15;
+        const bool usesDc = !progressive || (dcPass && firstPass);
+        const bool usesAc = !progressive || !dcPass;
+        if (usesDc && (dc > 3 || !(defined & 1u << dc))) return false;
+        if (usesAc && (ac > 3 || !(defined & 1u << (4 + ac)))) return false;
       }
     }
     i += 2 + length;
@@ -115,7 +137,7 @@ bool DecodeImageFile(LPCWSTR path, DecodedImage* out) {
   }
   // stb_image takes an int length; no picture a screen shows comes near it.
   if (file_bytes.empty() || file_bytes.size() > static_cast<size_t>(INT_MAX)) return false;
-  if (!JpegHuffmanTablesFit(file_bytes.data(), file_bytes.size())) return false;
+  if (!JpegHuffmanTablesSound(file_bytes.data(), file_bytes.size())) return false;
   const int size = static_cast<int>(file_bytes.size());
 
   int w = 0, h = 0, channels = 0;

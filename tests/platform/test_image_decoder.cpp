@@ -187,6 +187,15 @@ TEST(ImageDecoder, BrokenFilesFailAndLeaveNothing) {
   ASSERT_LT(dht + 21, hugeTable.size());
   hugeTable[dht + 5 + 14] = 200;  // codes of 15 and 16 bits
   hugeTable[dht + 5 + 15] = 200;
+  // The same JPEG with its scan decoding the first component through tables 3, which no DHT
+  // defines (the library would read them from uninitialised memory).
+  std::vector<uint8_t> undefinedTable = jpeg;
+  size_t sos = 2;
+  while (sos + 1 < undefinedTable.size() &&
+         !(undefinedTable[sos] == 0xFF && undefinedTable[sos + 1] == 0xDA))
+    ++sos;
+  ASSERT_LT(sos + 6, undefinedTable.size());
+  undefinedTable[sos + 6] = 0x33;  // DC table 3, AC table 3
 
   struct Row {
     const char* what;
@@ -202,6 +211,7 @@ TEST(ImageDecoder, BrokenFilesFailAndLeaveNothing) {
       {"BMP of zero width", flatBmp},
       {"text", {'h', 'e', 'l', 'l', 'o'}},
       {"JPEG with a Huffman table of 400 codes", hugeTable},
+      {"JPEG whose scan uses undefined Huffman tables", undefinedTable},
   };
   for (const Row& row : rows) {
     const std::string path = dir.File("bad");
