@@ -1,7 +1,8 @@
 // The recorder's HTTP reply (status line, headers, chunked or sized body, the RecordInfo text)
 // through the history query. The query speaks to port 80; an in-process server answers each
 // request with the input as it stands and closes the connection. It listens on the first free
-// loopback address from 127.0.0.2 up, so it never takes 127.0.0.1:80 from the tests that use it.
+// loopback address from 127.0.80.1 up, clear of the addresses the HTTP tests use (127.0.0.1 for
+// their server, 127.0.0.2 as the address where nothing listens).
 #include <arpa/inet.h>
 
 #include <cstdint>
@@ -27,9 +28,9 @@ Server& Setup() {
   static Server* server = [] {
     auto* s = new Server;
     std::string error;
-    for (int host = 2; host < 255; ++host) {
-      if (s->http.Start(80, &error, (127u << 24) | static_cast<uint32_t>(host))) {
-        s->address = "127.0.0." + std::to_string(host);
+    for (int host = 1; host < 255; ++host) {
+      if (s->http.Start(80, &error, (127u << 24) | (80u << 8) | static_cast<uint32_t>(host))) {
+        s->address = "127.0.80." + std::to_string(host);
         break;
       }
     }
