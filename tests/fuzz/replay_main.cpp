@@ -13,9 +13,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-// In sanitizer builds an undefined-behaviour report fails the replay, as it fails a fuzz run.
+// In sanitizer builds an undefined-behaviour report fails the replay, as it fails a fuzz run,
+// with the same suppressions of third-party code.
 extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_default_options() {
-  return "halt_on_error=1:print_stacktrace=1";
+  return "halt_on_error=1:print_stacktrace=1:suppressions=" KV_UBSAN_SUPPRESSIONS;
 }
 
 int main(int argc, char** argv) {
