@@ -1,7 +1,10 @@
 // TrueType structure checks: see sfnt_check.h for what is covered and why.
 #include "sfnt_check.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -145,7 +148,8 @@ bool GlyphRange(const unsigned char* data, const SfntLimits& l, uint32_t g, uint
 
 // A simple glyph: contour ends rising, flags and coordinates inside the glyph's bytes, and no
 // one-point off-curve contour at the end (stb_truetype would read the point after the last).
-bool SimpleGlyphSafe(const unsigned char* glyph, uint32_t length, int contours) {
+// *extent is the largest magnitude of a point coordinate as stb_truetype stores it (16 bits).
+bool SimpleGlyphSafe(const unsigned char* glyph, uint32_t length, int contours, double* extent) {
   uint64_t at = 10 + 2ull * contours;
   if (at + 2 > length) return false;
   int previous = -1;
@@ -157,36 +161,64 @@ bool SimpleGlyphSafe(const unsigned char* glyph, uint32_t length, int contours) 
   const int points = previous + 1;
   const int lastContourStart = contours > 1 ? U16(glyph + 10 + 2 * (contours - 2)) + 1 : 0;
   at += 2 + U16(glyph + at);  // instructions
+  std::vector<unsigned char> flags(static_cast<size_t>(points > 0 ? points : 0));
   uint64_t coordinateBytes = 0;
-  unsigned char flags = 0, lastFlags = 0;
   for (int i = 0, repeat = 0; i < points; ++i) {
     if (repeat == 0) {
       if (at >= length) return false;
-      flags = glyph[at++];
-      if (flags & 8) {
+      flags[i] = glyph[at++];
+      if (flags[i] & 8) {
         if (at >= length) return false;
         repeat = glyph[at++];
       }
     } else {
       --repeat;
+      flags[i] = flags[i - 1];
     }
-    coordinateBytes += (flags & 2) ? 1 : (flags & 16) ? 0 : 2;
-    coordinateBytes += (flags & 4) ? 1 : (flags & 32) ? 0 : 2;
-    lastFlags = flags;
+    coordinateBytes += (flags[i] & 2) ? 1 : (flags[i] & 16) ? 0 : 2;
+    coordinateBytes += (flags[i] & 4) ? 1 : (flags[i] & 32) ? 0 : 2;
   }
   if (at + coordinateBytes > length) return false;
-  return !(points - lastContourStart == 1 && !(lastFlags & 1));
+  if (points > 0 && points - lastContourStart == 1 && !(flags[points - 1] & 1)) return false;
+  // The coordinates as stb_truetype decodes them: x deltas of every point, then y deltas.
+  const unsigned char* p = glyph + at;
+  int biggest = 0;
+  for (int axis = 0; axis < 2; ++axis) {
+    const unsigned char shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+    int64_t v = 0;
+    for (int i = 0; i < points; ++i) {
+      if (flags[i] & shortBit) {
+        v += (flags[i] & sameBit) ? *p : -*p;
+        ++p;
+      } else if (!(flags[i] & sameBit)) {
+        v += S16(p);
+        p += 2;
+      }
+      const int stored = static_cast<int16_t>(static_cast<uint16_t>(v));
+      biggest = std::max(biggest, stored < 0 ? -stored : stored);
+    }
+  }
+  *extent = biggest;
+  return true;
 }
 
-bool GlyphSafe(const unsigned char* data, const SfntLimits& l, uint32_t g, int depth, int* budget) {
+// stb_truetype turns a component's coordinates to 16 bits after its transform: one that would
+// leave that range is refused. The bound leaves room for float rounding.
+constexpr double kMaxTransformed = 32767.0 - 1.0;
+
+bool GlyphSafe(const unsigned char* data, const SfntLimits& l, uint32_t g, int depth, int* budget,
+               double* extent) {
+  *extent = 0.0;
   uint32_t begin, end;
   if (!GlyphRange(data, l, g, &begin, &end)) return false;
-  if (begin >= end) return true;  // an empty glyph: stb_truetype reads nothing
+  if (begin == end) return true;  // an empty glyph: stb_truetype reads nothing
+  // Entries running backwards give no length, yet stb_truetype reads a glyph at begin.
+  if (begin > end) return false;
   const uint32_t length = end - begin;
   if (length < 10) return false;
   const unsigned char* glyph = data + l.glyf + begin;
   const int contours = S16(glyph);
-  if (contours >= 0) return SimpleGlyphSafe(glyph, length, contours);
+  if (contours >= 0) return SimpleGlyphSafe(glyph, length, contours, extent);
   if (depth >= 8) return false;
   uint32_t at = 10;
   for (;;) {
@@ -201,7 +233,34 @@ bool GlyphSafe(const unsigned char* data, const SfntLimits& l, uint32_t g, int d
     else if (flags & 0x80)
       size += 8;
     if (at + size > length) return false;
-    if (component == g || !GlyphSafe(data, l, component, depth + 1, budget)) return false;
+    double inner = 0.0;
+    if (component == g || !GlyphSafe(data, l, component, depth + 1, budget, &inner)) return false;
+    // The component's matrix as stb_truetype reads it: offsets, then a scale, two scales or a
+    // two-by-two matrix in 2.14 fixed point.
+    const unsigned char* c = glyph + at + 4;
+    double e = 0.0, f = 0.0;
+    if (flags & 2) {
+      e = (flags & 1) ? S16(c) : static_cast<signed char>(c[0]);
+      f = (flags & 1) ? S16(c + 2) : static_cast<signed char>(c[1]);
+    }
+    c += (flags & 1) ? 4 : 2;
+    double a = 1.0, b = 0.0, cc = 0.0, d = 1.0;
+    if (flags & 8) {
+      a = d = S16(c) / 16384.0;
+    } else if (flags & 0x40) {
+      a = S16(c) / 16384.0;
+      d = S16(c + 2) / 16384.0;
+    } else if (flags & 0x80) {
+      a = S16(c) / 16384.0;
+      b = S16(c + 2) / 16384.0;
+      cc = S16(c + 4) / 16384.0;
+      d = S16(c + 6) / 16384.0;
+    }
+    const double m = std::sqrt(a * a + b * b), n = std::sqrt(cc * cc + d * d);
+    const double x = m * ((std::fabs(a) + std::fabs(cc)) * inner + std::fabs(e));
+    const double y = n * ((std::fabs(b) + std::fabs(d)) * inner + std::fabs(f));
+    if (x > kMaxTransformed || y > kMaxTransformed) return false;
+    *extent = std::max(*extent, std::max(x, y));
     at += size;
     if (!(flags & 0x20)) return true;
   }
@@ -260,5 +319,6 @@ bool CheckSfnt(const unsigned char* data, size_t size, SfntLimits* limits) {
 bool SfntGlyphSafe(const unsigned char* data, const SfntLimits& limits, int g) {
   if (g < 0) return false;
   int budget = 256;
-  return GlyphSafe(data, limits, static_cast<uint32_t>(g), 0, &budget);
+  double extent = 0.0;
+  return GlyphSafe(data, limits, static_cast<uint32_t>(g), 0, &budget, &extent);
 }

@@ -23,6 +23,7 @@ struct SfntLimits {
 bool CheckSfnt(const unsigned char* data, size_t size, SfntLimits* limits);
 
 // True when glyph g of a checked font can be turned into an outline: its points, flags and
-// coordinates lie inside its bytes, and its composite references stay inside the font without
-// nesting deeper than a few levels or looping.
+// coordinates lie inside its bytes, its composite references stay inside the font without
+// nesting deeper than a few levels or looping, and its placed components keep their
+// coordinates inside the 16 bits stb_truetype stores them in.
 bool SfntGlyphSafe(const unsigned char* data, const SfntLimits& limits, int g);

@@ -381,6 +381,79 @@ TEST(TextStashFonts, HostileFontFilesAreRefused) {
   EXPECT_EQ(s->AddFontMemory("x", MallocCopy(good), static_cast<int>(good.size())), 0);
 }
 
+// A glyph whose loca entries run backwards has no length, but stb_truetype reads an outline at
+// its start: no bound covers it, so it is not drawn (the missing glyph stands in).
+TEST(TextStashFonts, AGlyphWhoseLocaEntriesRunBackwardsIsRefused) {
+  std::vector<unsigned char> d = ReadFile(kGothic);
+  ASSERT_GT(d.size(), 1000u) << "run scripts/install_fonts";
+  const size_t size = d.size();
+  d.resize(size + kSfntPadding);
+  SfntLimits limits;
+  ASSERT_TRUE(CheckSfnt(d.data(), size, &limits));
+  // The first glyph with an outline, and the loca entry that ends it.
+  auto entry = [&](uint32_t i) -> uint32_t {
+    const unsigned char* p = d.data() + limits.loca;
+    return limits.locaFormat == 0
+               ? 2u * (p[2 * i] << 8 | p[2 * i + 1])
+               : uint32_t(p[4 * i]) << 24 | p[4 * i + 1] << 16 | p[4 * i + 2] << 8 | p[4 * i + 3];
+  };
+  uint32_t g = 1;
+  while (g < limits.numGlyphs && entry(g + 1) <= entry(g)) ++g;
+  ASSERT_LT(g, limits.numGlyphs);
+  ASSERT_TRUE(SfntGlyphSafe(d.data(), limits, static_cast<int>(g)));
+  const uint32_t backwards = entry(g) - 2;  // an end before the start
+  unsigned char* end = d.data() + limits.loca + (limits.locaFormat == 0 ? 2 : 4) * (g + 1);
+  if (limits.locaFormat == 0) {
+    end[0] = static_cast<unsigned char>(backwards / 2 >> 8), end[1] = backwards / 2 & 0xFF;
+  } else {
+    end[0] = backwards >> 24, end[1] = backwards >> 16 & 0xFF, end[2] = backwards >> 8 & 0xFF,
+    end[3] = backwards & 0xFF;
+  }
+  ASSERT_TRUE(CheckSfnt(d.data(), size, &limits));
+  EXPECT_FALSE(SfntGlyphSafe(d.data(), limits, static_cast<int>(g)));
+}
+
+// stb_truetype stores a component's transformed coordinates in 16 bits: a component whose
+// outline would leave that range once placed is refused, while its own outline still draws.
+TEST(TextStashFonts, ACompositeGlyphPlacedPastTheCoordinateRangeIsRefused) {
+  std::vector<unsigned char> d = ReadFile("./Common/Fonts/Roboto-Bold.ttf");
+  ASSERT_GT(d.size(), 1000u) << "run scripts/install_fonts";
+  const size_t size = d.size();
+  d.resize(size + kSfntPadding);
+  SfntLimits limits;
+  ASSERT_TRUE(CheckSfnt(d.data(), size, &limits));
+  auto u16 = [&](size_t at) { return static_cast<unsigned>(d[at] << 8 | d[at + 1]); };
+  auto glyphAt = [&](uint32_t g) -> size_t {
+    return limits.glyf + (limits.locaFormat == 0
+                              ? 2u * u16(limits.loca + 2 * g)
+                              : (u16(limits.loca + 4 * g) << 16 | u16(limits.loca + 4 * g + 2)));
+  };
+  // A composite glyph whose first component is a simple glyph that stores its first x in two
+  // bytes: that x becomes 32767, the edge of the range.
+  for (uint32_t g = 0; g < limits.numGlyphs; ++g) {
+    const size_t composite = glyphAt(g);
+    if (!(d[composite] & 0x80) || !SfntGlyphSafe(d.data(), limits, static_cast<int>(g))) continue;
+    const uint32_t part = u16(composite + 12);
+    const size_t simple = glyphAt(part);
+    const int contours = static_cast<int16_t>(u16(simple));
+    if (contours <= 0) continue;
+    const int points = static_cast<int>(u16(simple + 10 + 2 * (contours - 1))) + 1;
+    size_t at = simple + 10 + 2 * contours;
+    at += 2 + u16(at);
+    const unsigned char first = d[at];
+    if (first & (2 | 16)) continue;
+    for (int i = 0; i < points;) {  // past the flags
+      const unsigned char f = d[at++];
+      i += (f & 8) ? 1 + d[at++] : 1;
+    }
+    d[at] = 0x7F, d[at + 1] = 0xFF;
+    EXPECT_TRUE(SfntGlyphSafe(d.data(), limits, static_cast<int>(part)));
+    EXPECT_FALSE(SfntGlyphSafe(d.data(), limits, static_cast<int>(g)));
+    return;
+  }
+  FAIL() << "no composite glyph with a two-byte first x in its first component";
+}
+
 // Randomly damaged copies of real fonts either load or fail; what loads draws without reading
 // outside its data (ASan builds check every read).
 TEST(TextStashFonts, DamagedFontsLoadOrFailButNeverCrash) {

@@ -168,6 +168,34 @@ TEST(ImageDecoder, BrokenFilesFailAndLeaveNothing) {
   for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
   std::vector<uint8_t> flatBmp = MakeBmp(kPicW, kPicH, 24, FourColours());
   Put32(flatBmp, 18, 0);  // zero width
+  // A JPEG whose first Huffman table counts 400 codes, more than the 256 a table can hold (the
+  // decoding library would write its code sizes past their array).
+  std::vector<uint8_t> jpeg;
+  const std::vector<uint8_t> rgb = RgbRows(FourColours(), false);
+  ASSERT_NE(stbi_write_jpg_to_func(
+                [](void* context, void* data, int size) {
+                  auto* out = static_cast<std::vector<uint8_t>*>(context);
+                  out->insert(out->end(), static_cast<uint8_t*>(data),
+                              static_cast<uint8_t*>(data) + size);
+                },
+                &jpeg, kPicW, kPicH, 3, rgb.data(), 90),
+            0);
+  std::vector<uint8_t> hugeTable = jpeg;
+  size_t dht = 2;
+  while (dht + 1 < hugeTable.size() && !(hugeTable[dht] == 0xFF && hugeTable[dht + 1] == 0xC4))
+    ++dht;
+  ASSERT_LT(dht + 21, hugeTable.size());
+  hugeTable[dht + 5 + 14] = 200;  // codes of 15 and 16 bits
+  hugeTable[dht + 5 + 15] = 200;
+  // The same JPEG with its scan decoding the first component through tables 3, which no DHT
+  // defines (the library would read them from uninitialised memory).
+  std::vector<uint8_t> undefinedTable = jpeg;
+  size_t sos = 2;
+  while (sos + 1 < undefinedTable.size() &&
+         !(undefinedTable[sos] == 0xFF && undefinedTable[sos + 1] == 0xDA))
+    ++sos;
+  ASSERT_LT(sos + 6, undefinedTable.size());
+  undefinedTable[sos + 6] = 0x33;  // DC table 3, AC table 3
 
   struct Row {
     const char* what;
@@ -182,6 +210,8 @@ TEST(ImageDecoder, BrokenFilesFailAndLeaveNothing) {
       {"PNG claiming 16000 x 16000 pixels", withSize(16000, 16000)},
       {"BMP of zero width", flatBmp},
       {"text", {'h', 'e', 'l', 'l', 'o'}},
+      {"JPEG with a Huffman table of 400 codes", hugeTable},
+      {"JPEG whose scan uses undefined Huffman tables", undefinedTable},
   };
   for (const Row& row : rows) {
     const std::string path = dir.File("bad");

@@ -55,8 +55,9 @@ class FakeHttpServer {
   FakeHttpServer& operator=(const FakeHttpServer&) = delete;
   ~FakeHttpServer() { Stop(); }
 
-  // Listens on 127.0.0.1:port (0 picks a free port). On failure says why in *error.
-  bool Start(uint16_t port, std::string* error) {
+  // Listens on 127.0.0.1:port (0 picks a free port), or on another address of the host given
+  // in host byte order. On failure says why in *error.
+  bool Start(uint16_t port, std::string* error, uint32_t address = INADDR_LOOPBACK) {
     listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listen_fd_ < 0) return Failed("socket", error);
     const int one = 1;
@@ -64,9 +65,11 @@ class FakeHttpServer {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(address);
     if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-      return Failed("bind 127.0.0.1:" + std::to_string(port), error);
+      char text[INET_ADDRSTRLEN] = "";
+      ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof(text));
+      return Failed("bind " + std::string(text) + ":" + std::to_string(port), error);
     }
     if (::listen(listen_fd_, 16) != 0) return Failed("listen", error);
     socklen_t len = sizeof(addr);
