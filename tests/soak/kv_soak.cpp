@@ -564,7 +564,8 @@ struct FaultWall {
     }
     return moving;
   }
-  // Seconds until every view of the row moves again, or -1 after `limit` seconds.
+  // Seconds until every view of the row moves again (polled in steps of about 0.3 s), or -1
+  // after `limit` seconds.
   double RecoveryOf(int recorder, double limit) {
     const auto start = Clock::now();
     while (Since(start) < limit) {
@@ -638,8 +639,8 @@ int RunFaults() {
     const std::string fault = std::string("bad frames (") + bad.name + ")";
     Check(injected == kPerRecorder,
           fault + ": injected on " + std::to_string(injected) + " streams");
+    w.Recovered(fault, 3);  // from the injection
     w.OthersKeepMoving(fault);
-    w.Recovered(fault, 3);
   }
 
   // A stall: A's streams deliver nothing for three seconds, then go on (behind the library).
