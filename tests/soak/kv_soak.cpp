@@ -30,11 +30,17 @@
 
 #include "kvar_video.h"
 #include "sdk_sim_control.h"
+#include "soak_report.h"
 #include "win32.h"
 #include "window_test_seam.h"
 
 namespace {
 
+using soak::Check;
+using soak::g_failures;
+using soak::P2PLogin;
+using soak::ProcStatus;
+using soak::VncLogin;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 1920;
@@ -47,29 +53,8 @@ constexpr UINT kMenuHigh = 1003;
 constexpr UINT kMenuClose = 2000;
 constexpr UINT kViewClosed = 2000;
 
-int g_failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "PASS" : "FAIL", what.c_str());
-  std::fflush(stdout);
-  if (!ok) ++g_failures;
-}
-
 double Since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// A value of /proc/self/status ("VmRSS", "VmHWM" in KiB, "Threads").
-long ProcStatus(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const size_t n = std::strlen(key);
-  while (std::getline(in, line)) {
-    if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':') {
-      return std::atol(line.c_str() + n + 1);
-    }
-  }
-  return -1;
 }
 
 void Pump() {
@@ -209,20 +194,13 @@ struct View {
 int g_next_slot = 10;  // the first slot a live registration takes
 
 int LoginVnc(const SdkSimRecorder& rec) {
-  VideoNetLoginInfo login{};
-  std::snprintf(login.address, sizeof(login.address), "%s", rec.address);
-  login.port = rec.port;
-  std::snprintf(login.user, sizeof(login.user), "%s", rec.user);
-  std::snprintf(login.password, sizeof(login.password), "%s", rec.password);
+  const VideoNetLoginInfo login = VncLogin(rec);
   int huser = 0;
   return kvVideoNetClient_UserLogin(&login, &huser) == 0 ? huser : 0;
 }
 
 int LoginP2P(const SdkSimRecorder& rec) {
-  ZWP2PLoginInfo login{};
-  std::snprintf(login.device_id, sizeof(login.device_id), "%s", rec.device_id);
-  std::snprintf(login.user, sizeof(login.user), "%s", rec.user);
-  std::snprintf(login.password, sizeof(login.password), "%s", rec.password);
+  const ZWP2PLoginInfo login = P2PLogin(rec);
   int huser = 0;
   return kvZWP2PVNClient_UserLogin(&login, &huser) == 0 ? huser : 0;
 }

@@ -17,19 +17,15 @@
 
 #include "kvar_video.h"
 #include "sdk_sim_control.h"
+#include "soak_report.h"
 
 namespace {
 
+using soak::Check;
+using soak::g_failures;
+
 constexpr int kPerFamily = 32;
 constexpr int kOwnStreams = 4;
-
-int g_failures = 0;
-
-void Check(bool ok, const std::string& what) {
-  std::printf("%s %s\n", ok ? "PASS" : "FAIL", what.c_str());
-  std::fflush(stdout);
-  if (!ok) ++g_failures;
-}
 
 void SleepFor(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -44,14 +40,7 @@ bool Mapped(const char* name) {
   return false;
 }
 
-long Threads() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.compare(0, 8, "Threads:") == 0) return std::atol(line.c_str() + 8);
-  }
-  return -1;
-}
+long Threads() { return soak::ProcStatus("Threads"); }
 
 // Frames of the host's own streams, counted in its own callback.
 std::atomic<long> g_own_frames{0};
@@ -103,15 +92,8 @@ struct Library {
   int Stream(const SdkSimRecorder& rec) {
     glCreate();  // a viewer without a screen: the pictures go into its slots
     if (vncStart() != 0 || p2pStart() != 0) return 0;
-    VideoNetLoginInfo vl{};
-    std::snprintf(vl.address, sizeof(vl.address), "%s", rec.address);
-    vl.port = rec.port;
-    std::snprintf(vl.user, sizeof(vl.user), "%s", rec.user);
-    std::snprintf(vl.password, sizeof(vl.password), "%s", rec.password);
-    ZWP2PLoginInfo pl{};
-    std::snprintf(pl.device_id, sizeof(pl.device_id), "%s", rec.device_id);
-    std::snprintf(pl.user, sizeof(pl.user), "%s", rec.user);
-    std::snprintf(pl.password, sizeof(pl.password), "%s", rec.password);
+    const VideoNetLoginInfo vl = soak::VncLogin(rec);
+    const ZWP2PLoginInfo pl = soak::P2PLogin(rec);
     int vncUser = 0, p2pUser = 0;
     if (vncLogin(&vl, &vncUser) != 0 || p2pLogin(&pl, &p2pUser) != 0) return 0;
     int started = 0;
@@ -151,11 +133,7 @@ int main(int argc, char** argv) {
   std::snprintf(own.device_id, sizeof(own.device_id), "KVSIM-OWN");
   SdkSim_AddRecorder(&own);
   VideoNetClient_Start();
-  VideoNetLoginInfo login{};
-  std::snprintf(login.address, sizeof(login.address), "%s", own.address);
-  login.port = own.port;
-  std::snprintf(login.user, sizeof(login.user), "%s", own.user);
-  std::snprintf(login.password, sizeof(login.password), "%s", own.password);
+  const VideoNetLoginInfo login = soak::VncLogin(own);
   int ownUser = 0;
   int ownStarted = VideoNetClient_UserLogin(&login, &ownUser) == 0;
   for (int ch = 0; ch < kOwnStreams && ownStarted; ++ch) {
