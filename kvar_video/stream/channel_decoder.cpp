@@ -22,6 +22,7 @@ ChannelDecoder::~ChannelDecoder() {
   avcodec_free_context(&hevcDecoders_.codecCtx);
   av_frame_free(&frame_);
   sws_freeContext(sws_);
+  live_.fetch_sub(1);
 }
 
 AVCodecContext* ChannelDecoder::Open(DecoderSlot& slot, StreamCodec codec) {

@@ -4,6 +4,7 @@
 // channel touches it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,7 @@ struct DecoderSlot {
 
 class ChannelDecoder {
  public:
-  explicit ChannelDecoder(int channel) : channel_(channel) {}
+  explicit ChannelDecoder(int channel) : channel_(channel) { live_.fetch_add(1); }
   ~ChannelDecoder();
   ChannelDecoder(const ChannelDecoder&) = delete;
   ChannelDecoder& operator=(const ChannelDecoder&) = delete;
@@ -35,8 +36,12 @@ class ChannelDecoder {
   void Decode(FramePacket& packet, FrameSink& sink, const std::atomic<uint32_t>& generation);
 
   StreamCodec codec() const { return codec_; }
+  // Decoders that exist now, over all channels (each holds its contexts, megabytes of them).
+  static int LiveCount() { return live_.load(); }
 
  private:
+  static inline std::atomic<int> live_{0};
+
   AVCodecContext* Open(DecoderSlot& slot, StreamCodec codec);
   // Sends the packet to a context; the context that took it, or null.
   AVCodecContext* Send(const FramePacket& packet);

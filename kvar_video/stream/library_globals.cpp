@@ -26,6 +26,7 @@ RenderMainHolder g_render_main;
 ViewerFrameSink g_viewer_frame_sink(g_render_main);
 MultiChannelDecoder g_decoder(g_viewer_frame_sink);
 StreamRegistry g_stream_registry;
+CallbackStreams g_callback_streams;
 std::mutex probe_mutex;
 std::vector<DeviceProbeRecord> probe_results;
 std::unordered_set<std::string> probe_keys;
@@ -34,11 +35,14 @@ ZWP2PStartParams zwp_start_params{};
 
 namespace {
 
-// Built last, so destroyed first at unload: shuts the frame callbacks out, waits for those in
-// progress, then stops the decoder while the registry, the viewer and the rest still stand.
+// Built last, so destroyed first at unload: shuts the frame callbacks out, stops the streams
+// at their SDKs (a dlclose unmaps the callbacks' code while the SDKs stay loaded), waits for the
+// callbacks in progress, then stops the decoder while the registry, the viewer and the rest
+// still stand.
 struct LibraryShutdown {
   ~LibraryShutdown() {
     g_closing.store(true);
+    g_callback_streams.StopAll();
     while (g_callbacks_in_flight.load() != 0)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     g_decoder.Stop();
@@ -46,6 +50,33 @@ struct LibraryShutdown {
 } g_library_shutdown;
 
 }  // namespace
+
+void CallbackStreams::Add(bool p2p, int64_t stream) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  (p2p ? p2p_ : vnc_).insert(stream);
+}
+
+void CallbackStreams::Remove(bool p2p, int64_t stream) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  (p2p ? p2p_ : vnc_).erase(stream);
+}
+
+void CallbackStreams::Clear(bool p2p) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  (p2p ? p2p_ : vnc_).clear();
+}
+
+void CallbackStreams::StopAll() {
+  std::unordered_set<int64_t> vnc, p2p;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    vnc.swap(vnc_);
+    p2p.swap(p2p_);
+  }
+  // A stream the host closed at the SDK itself is refused with an error, which changes nothing.
+  for (const int64_t s : vnc) VideoNetClient_StreamMediaControl(s, 2);
+  for (const int64_t s : p2p) ZWP2PVNClient_StreamMediaControl(s, 2);
+}
 
 CallbackScope::CallbackScope() {
   g_callbacks_in_flight.fetch_add(1);

@@ -16,9 +16,28 @@
 #include "render_main_holder.h"
 #include "stream_registry.h"
 
+// The streams whose frame callbacks the library handed to an SDK and has not closed itself.
+// Unloading stops them all: once the library's code is unmapped, an SDK thread must not call
+// into it. Any thread; the set has its own lock, never held across an SDK call.
+class CallbackStreams {
+ public:
+  void Add(bool p2p, int64_t stream);
+  void Remove(bool p2p, int64_t stream);
+  // Forgets one SDK's streams (its Stop ended them).
+  void Clear(bool p2p);
+  // StreamMediaControl(stream, 2) on each, which returns once no callback of it runs.
+  void StopAll();
+
+ private:
+  std::mutex mutex_;
+  std::unordered_set<int64_t> vnc_;  // guarded by mutex_
+  std::unordered_set<int64_t> p2p_;  // guarded by mutex_
+};
+
 extern RenderMainHolder g_render_main;
 extern MultiChannelDecoder g_decoder;
 extern StreamRegistry g_stream_registry;
+extern CallbackStreams g_callback_streams;
 extern std::mutex probe_mutex;
 extern std::vector<DeviceProbeRecord> probe_results;
 extern std::unordered_set<std::string> probe_keys;

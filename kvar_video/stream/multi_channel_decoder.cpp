@@ -25,6 +25,7 @@ struct MultiChannelDecoder::Channel {
   size_t bytes = 0;
   bool scheduled = false;                   // in the ready list or held by a worker
   bool awaitingKey = false;                 // packets are dropped until the next key frame
+  bool closed = false;                      // closed with no packet since: free the contexts
   std::atomic<uint32_t> generation{0};      // raised by every close
   std::unique_ptr<ChannelDecoder> decoder;  // the holding worker's alone
 };
@@ -117,6 +118,7 @@ void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
       }
     }
     if (accept) {
+      c->closed = false;
       packet.generation = c->generation.load(std::memory_order_relaxed);
       c->bytes += size;
       c->queue.push_back(std::move(packet));
@@ -202,6 +204,7 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
       std::lock_guard<std::mutex> lock(c->mutex);
       if (c->queue.empty()) {  // emptied by a close since it was scheduled
         c->scheduled = false;
+        if (c->closed) c->decoder.reset();
         return;
       }
       packet = std::move(c->queue.front());
@@ -217,6 +220,7 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
     std::lock_guard<std::mutex> lock(c->mutex);
     again = !c->queue.empty();
     if (!again) c->scheduled = false;
+    if (!again && c->closed) c->decoder.reset();
   }
   if (again) {
     // To the back of the line: every other ready channel gets its turn first. This worker
@@ -232,8 +236,12 @@ void MultiChannelDecoder::CloseChannel(int channel) {
   std::lock_guard<std::mutex> lock(c->mutex);
   DropQueued(*c);
   c->generation.fetch_add(1, std::memory_order_release);
-  // The decoder restarts for whatever comes next, so it needs a key frame.
+  // The decoder restarts for whatever comes next, so it needs a key frame. A live slot is
+  // never handed out again, so its contexts (megabytes each) are freed now, or by the worker
+  // that holds the channel once it lets go.
   c->awaitingKey = true;
+  c->closed = true;
+  if (!c->scheduled) c->decoder.reset();
 }
 
 size_t MultiChannelDecoder::QueuedPackets(int channel) const {

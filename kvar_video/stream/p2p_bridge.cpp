@@ -46,7 +46,9 @@ int kvZWP2PVNClient_Start(void) {
 }
 
 int kvZWP2PVNClient_Stop(void) {
-  return PrintResultLine("ZWP2PVNClient_Stop", ZWP2PVNClient_Stop());
+  const int result = ZWP2PVNClient_Stop();
+  if (result == 0) g_callback_streams.Clear(true);
+  return PrintResultLine("ZWP2PVNClient_Stop", result);
 }
 
 int kvZWP2PVNClient_SetAttribute(int huser, const char* attribute) {
@@ -104,9 +106,10 @@ int kvZWP2PVNClient_StreamMediaCB(int64_t hStream, int huser, int view) {
 
   LogTrace(kSeparator);
   LogTrace("hStream : %d, hash_key : %d", HandleLow32(hStream), HashKey(id));
-  return PrintResultLine(
-      "kvZWP2PVNClient_StreamMediaCB",
-      ZWP2PVNClient_StreamMediaCB(hStream, streamMediaCallback_p2p, IntUserData(huser)));
+  const int result =
+      ZWP2PVNClient_StreamMediaCB(hStream, streamMediaCallback_p2p, IntUserData(huser));
+  if (result == 0) g_callback_streams.Add(true, hStream);
+  return PrintResultLine("kvZWP2PVNClient_StreamMediaCB", result);
 }
 
 int kvZWP2PVNClient_StreamMediaControl(int64_t hStream, int command) {
@@ -118,7 +121,8 @@ int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot) {
   if (const int refused = RegisterPlaybackStream({StreamFamily::P2P, hStream, huser}, slot)) {
     return refused;
   }
-  return PrintResultLine(
-      "ZWP2PVNClient_HistoryStreamCB",
-      ZWP2PVNClient_HistoryStreamCB(hStream, historyStreamCallback_p2p, IntUserData(slot)));
+  const int result =
+      ZWP2PVNClient_HistoryStreamCB(hStream, historyStreamCallback_p2p, IntUserData(slot));
+  if (result == 0) g_callback_streams.Add(true, hStream);
+  return PrintResultLine("ZWP2PVNClient_HistoryStreamCB", result);
 }

@@ -54,7 +54,9 @@ int kvVideoNetClient_Start(void) {
 }
 
 int kvVideoNetClient_Stop(void) {
-  return PrintResultLine("VideoNetClient_Stop", VideoNetClient_Stop());
+  const int result = VideoNetClient_Stop();
+  if (result == 0) g_callback_streams.Clear(false);
+  return PrintResultLine("VideoNetClient_Stop", result);
 }
 
 int kvVideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser) {
@@ -98,6 +100,7 @@ int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view) {
   LogTrace("view_channel  : %d,", reg.deviceChannel);
 
   const int result = VideoNetClient_StreamMediaCB(hStream, streamMediaCallback, IntUserData(huser));
+  if (result == 0) g_callback_streams.Add(false, hStream);
   PrintStdResultLine("VideoNetClient_StreamMediaCB", result);
   return result;
 }
@@ -114,6 +117,7 @@ int kvVideoNetClient_HistoryStreamCB(int64_t hStream, int huser, int slot) {
   }
   const int result =
       VideoNetClient_HistoryStreamCB(hStream, historyStreamCallback, IntUserData(slot));
+  if (result == 0) g_callback_streams.Add(false, hStream);
   PrintStdResultLine("VideoNetClient_HistoryStreamCB", result);
   return result;
 }

@@ -19,4 +19,7 @@ void ChannelSlot::ClearVideo() {
   hasVideo = false;
   newFrame = false;
   quality = StreamQuality_Unknown;
+  // A closed view's picture is never drawn again; its slot may be one of hundreds.
+  std::vector<uint8_t>().swap(pixels);
+  frameMat = cv::Mat();
 }

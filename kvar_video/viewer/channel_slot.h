@@ -48,7 +48,8 @@ class ChannelSlot {
   // *replaced (when given) tells whether the picture displaced one no upload had taken.
   bool StoreFrame(int rows, int cols, std::vector<uint8_t>& bgr, int source,
                   const StoreGuard& guard, bool* replaced = nullptr);
-  // A closed stream: no video, no new picture, no quality (under the frame mutex). The identity
-  // and the source stay, so the view keeps its slot and shows its title.
+  // A closed stream: no video, no new picture, no quality, the picture's memory freed (under the
+  // frame mutex). The identity and the source stay, so the view keeps its slot and shows its
+  // title.
   void ClearVideo();
 };

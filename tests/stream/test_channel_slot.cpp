@@ -1,5 +1,5 @@
 // The frame hand-off record: a store replaces pixels and geometry together, and a store of a
-// channel closed since its packet was queued changes nothing.
+// channel closed since its packet was queued changes nothing; closing frees the picture.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -46,6 +46,26 @@ TEST(ChannelSlot, StoresReplacePixelsAndGeometryTogetherUnlessClosedSince) {
     EXPECT_TRUE(slot.hasVideo);
     EXPECT_TRUE(slot.newFrame);
   }
+}
+
+// Live slots are never handed out again, so a wall that reconnects views leaves hundreds of
+// closed slots behind: a closed one must not keep its picture's memory.
+TEST(ChannelSlot, ClosingFreesThePictureAndKeepsTheSource) {
+  ChannelSlot slot;
+  std::atomic<uint32_t> generation{0};
+  std::vector<uint8_t> bgr(1920 * 1080 * 3, 0x5a);
+  ASSERT_TRUE(slot.StoreFrame(1080, 1920, bgr, SlotSource_P2P, StoreGuard(generation, 0)));
+  slot.ClearVideo();
+  EXPECT_FALSE(slot.hasVideo);
+  EXPECT_FALSE(slot.newFrame);
+  EXPECT_EQ(slot.pixels.capacity(), 0u);
+  EXPECT_EQ(slot.frameMat.rows, 0);
+  EXPECT_EQ(slot.sourceType, SlotSource_P2P);
+  // The next stream of the slot stores as before.
+  std::vector<uint8_t> next(640 * 360 * 3, 0x11);
+  EXPECT_TRUE(slot.StoreFrame(360, 640, next, SlotSource_P2P, StoreGuard(generation, 0)));
+  EXPECT_EQ(slot.frameMat.cols, 640);
+  EXPECT_EQ(slot.pixels.size(), 640u * 360 * 3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "channel_decoder.h"
 #include "console_test_seam.h"
 #include "gx_log.h"
 #include "multi_channel_decoder.h"
@@ -257,6 +258,35 @@ TEST(MultiChannelDecoder, CloseDropsQueuedAndInFlightPictures) {
   for (int i = 25; i < 40; ++i) PushVnc(decoder, 4, h264[i]);
   ASSERT_TRUE(WaitUntil([&] { return currentSeen.load() == 15; }));
   EXPECT_EQ(staleSeen.load(), 1);
+}
+
+// A live slot is never handed out again, so a closed channel's contexts must go: at once when
+// no worker holds the channel, else when its worker lets go. Its next stream decodes afresh.
+TEST(MultiChannelDecoder, ClosingFreesTheChannelsDecoder) {
+  const auto& h264 = H264Small();
+  ASSERT_FALSE(h264.empty());
+  for (const bool heldAtClose : {false, true}) {
+    SCOPED_TRACE(heldAtClose ? "a worker holds the channel" : "the channel is idle");
+    const int before = ChannelDecoder::LiveCount();
+    RecordingSink sink;
+    std::atomic<bool> hold{heldAtClose}, holding{false};
+    sink.onStore = [&](int, const StoreGuard&) {
+      if (!hold) return;
+      holding = true;
+      WaitUntil([&] { return !hold.load(); });
+    };
+    MultiChannelDecoder decoder(sink);
+    decoder.StartDecoder();
+    for (int i = 0; i < 5; ++i) PushVnc(decoder, 7, h264[i]);
+    ASSERT_TRUE(WaitUntil([&] { return heldAtClose ? holding.load() : sink.Count(7) == 5; }));
+    EXPECT_EQ(ChannelDecoder::LiveCount(), before + 1);
+    decoder.CloseChannel(7);
+    hold = false;
+    EXPECT_TRUE(WaitUntil([&] { return ChannelDecoder::LiveCount() == before; }));
+    for (int i = 0; i < 5; ++i) PushVnc(decoder, 7, h264[i]);
+    const size_t after = heldAtClose ? 6 : 10;  // the held picture, then the new five
+    EXPECT_TRUE(WaitUntil([&] { return sink.Count(7) == after; }));
+  }
 }
 
 // A stream that changes its picture size mid-way: every picture carries its own size.

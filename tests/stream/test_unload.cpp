@@ -1,6 +1,7 @@
-// Unloading the library while 16 streams of both SDKs deliver: the frame callbacks are shut out
-// and the decoder stops before the other globals go, and callbacks that come after do nothing.
-// Runs in a child process, whose exit destroys the globals exactly as an unload does.
+// Unloading the library while 16 streams of both SDKs deliver: the frame callbacks are shut out,
+// the library's streams are stopped at their SDKs and the decoder stops before the other globals
+// go; no callback reaches the library after, while a stream the host runs on the SDK itself goes
+// on. Runs in a child process, whose exit destroys the globals exactly as an unload does.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +24,12 @@ std::atomic<bool> g_witness_armed{false};
 StreamIdentity g_live_streams[kStreams];
 int g_live_count = 0;
 RenderMain* g_viewer = nullptr;
+std::atomic<int64_t> g_own_frames{0};  // frames of the host's own stream, past the library
+
+int CountOwnFrame(int64_t, const VideoNetFrameInfo*, void*) {
+  g_own_frames.fetch_add(1);
+  return 0;
+}
 
 // Takes nothing: the rebuilt decoder is never started, so what reaches it stays queued.
 class IdleSink : public FrameSink {
@@ -35,6 +42,7 @@ class IdleSink : public FrameSink {
 // thus runs once the library's globals are gone while the SDKs keep calling back. It rebuilds
 // the registry, with the live streams registered again, and an idle decoder where the old ones
 // were: a callback that still reached either after the orderly stop leaves packets queued in it.
+// The SDK goes on delivering the host's own stream, and only that one.
 struct TeardownWitness {
   TeardownWitness() { SdkSim_FramesDelivered(); }
   ~TeardownWitness() {
@@ -47,9 +55,12 @@ struct TeardownWitness {
     }
     new (static_cast<void*>(&g_decoder)) MultiChannelDecoder(*new IdleSink);
     const int64_t now = SdkSim_FramesDelivered();
+    const int64_t own = g_own_frames.load();
     const bool more =
-        WaitUntil([&] { return SdkSim_FramesDelivered() >= now + 40; }, std::chrono::seconds(20));
+        WaitUntil([&] { return g_own_frames.load() >= own + 40; }, std::chrono::seconds(20));
     if (!more) std::_Exit(6);
+    const int64_t others = (SdkSim_FramesDelivered() - now) - (g_own_frames.load() - own);
+    if (others > 1) std::_Exit(9);  // one may complete between the two reads
     std::_Exit(g_decoder.GetStats().peakQueuedBytes == 0 ? 0 : 8);
   }
 } g_teardown_witness;
@@ -63,6 +74,14 @@ struct TeardownWitness {
   if (kvVideoNetClient_Start() != 0 || kvZWP2PVNClient_Start() != 0) std::exit(2);
   const int vncUser = LoginThroughLibrary(Family::VideoNetClient, rec);
   const int p2pUser = LoginThroughLibrary(Family::P2P, rec);
+  // The host's own stream of channel 0, straight on the SDK.
+  int64_t own = -1;
+  const StreamConnectInfo ownInfo{0, 1, VNC_STREAM_LOW};
+  if (VideoNetClient_RealStreamConnect(&own, vncUser, &ownInfo) != 0 ||
+      VideoNetClient_StreamMediaCB(own, CountOwnFrame, nullptr) != 0 ||
+      VideoNetClient_StreamMediaControl(own, 1) != 0) {
+    std::exit(2);
+  }
   // Every fourth stream is played back into a slot of its own, whose callback pushes straight
   // to the decoder.
   std::vector<int> slots;
@@ -91,8 +110,8 @@ struct TeardownWitness {
   });
   if (!allShowing) std::exit(5);
   g_witness_armed = true;
-  // The streams still run: the SDKs keep calling back during the teardown and after it. The
-  // witness ends the process with 0 once none of those callbacks reached the library.
+  // The streams still run: the SDKs keep calling back during the teardown. The witness ends the
+  // process with 0 once none of those callbacks reached the library.
   std::exit(1);
 }
 
