@@ -23,7 +23,7 @@ SOpenGl* ObjectOf(HWND hwnd) {
 SOpenGl::SOpenGl() : gl(nullptr), windowSize{0.0, 0.0}, proc_window_(nullptr) {}
 
 SOpenGl::~SOpenGl() {
-  gxGL_Delete(&gl);
+  Delete_GL();
   if (log_memory_manager.load()) LogPrint("~RenderMain");
   // A window procedure must not reach an object that is gone.
   if (proc_window_ && ObjectOf(proc_window_) == this)
@@ -40,19 +40,21 @@ void SOpenGl::Create(HWND hwnd, bool glew) {
     return;
   }
   log_memory_manager.store(true);
-  gl = gxGL_NewInstance();
-  gxGL_LogShow(gl);
+  gxGL* screen = gxGL_NewInstance();
+  gxGL_LogShow(screen);
   const std::function<void()> init = [this] { GlInit(); };
   const std::function<void()> update = [this] { GlUpdate(); };
-  const std::function<void()> draw = [this] {
-    windowSize = gxGL_GetWindowSize(gl);
+  const std::function<void()> draw = [this, screen] {
+    windowSize = gxGL_GetWindowSize(screen);
     GlDraw();
   };
-  gxGL_SetCallBack_GlInit(gl, &init);
-  gxGL_SetCallBack_GlUpdate(gl, &update);
-  gxGL_SetCallBack_GlDraw(gl, &draw);
-  gxGL_SetGrahpicsDevice(gl, hwnd);
-  gxGL_Start(gl, glew);
+  gxGL_SetCallBack_GlInit(screen, &init);
+  gxGL_SetCallBack_GlUpdate(screen, &update);
+  gxGL_SetCallBack_GlDraw(screen, &draw);
+  gxGL_SetGrahpicsDevice(screen, hwnd);
+  // Published before its render thread starts, so other threads lock it for every frame.
+  gl.store(screen);
+  gxGL_Start(screen, glew);
 }
 
 void SOpenGl::CreateSub(HWND) {
@@ -61,19 +63,27 @@ void SOpenGl::CreateSub(HWND) {
     return;
   }
   log_memory_manager.store(true);
-  gl = gxGL_NewInstance();
+  gl.store(gxGL_NewInstance());
   gxGL_LogShow(gl);
 }
 
-void SOpenGl::Delete_GL() { gxGL_Delete(&gl); }
+void SOpenGl::Delete_GL() {
+  gxGL* screen = gl.load();
+  gxGL_Delete(&screen);
+  gl.store(screen);
+}
 
 gxUi* SOpenGl::GetDC() const { return gl; }
 
-HWND SOpenGl::GetHWND() const { return gl ? gl->GetHWND() : nullptr; }
+HWND SOpenGl::GetHWND() const {
+  gxGL* screen = gl.load();
+  return screen ? screen->GetHWND() : nullptr;
+}
 
 std::unique_lock<std::recursive_mutex> SOpenGl::LockUi() const {
-  return gl ? std::unique_lock<std::recursive_mutex>(gl->UiLock())
-            : std::unique_lock<std::recursive_mutex>();
+  gxGL* screen = gl.load();
+  return screen ? std::unique_lock<std::recursive_mutex>(screen->UiLock())
+                : std::unique_lock<std::recursive_mutex>();
 }
 
 Size2D SOpenGl::GetWindowSize() const {
@@ -88,18 +98,18 @@ void SOpenGl::GlResize(int width, int height) {
 }
 
 void SOpenGl::GlUpdateData(int ms) {
-  if (gl) gxGL_GlUpdate(gl, ms);
+  if (gxGL* screen = gl.load()) gxGL_GlUpdate(screen, ms);
 }
 
 void SOpenGl::GlKeyEvent(KeyEvent event, int x, int y, int delta) {
   // The screen takes its UI lock while it routes the event and has released it here, so the
   // hook may run a popup menu's modal loop.
-  if (gl) gxGL_GlKeyEvent(gl, event, x, y, delta);
+  if (gxGL* screen = gl.load()) gxGL_GlKeyEvent(screen, event, x, y, delta);
   OnGlKeyEvent(event, x, y, delta);
 }
 
 void SOpenGl::SetScale(float width, float height, AutoScaleMode mode) {
-  if (gl) gl->SetAutoScale(width, height, mode);
+  if (gxGL* screen = gl.load()) screen->SetAutoScale(width, height, mode);
 }
 
 double SOpenGl::GetScaleX(float width, float height) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <atomic>
 #include <mutex>
 
 #include "gx_export.h"
@@ -64,7 +65,8 @@ class GX_API SOpenGl {
   static LRESULT CALLBACK GlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  protected:
-  gxGL* gl;
+  // Read by input and window threads while Create and Delete_GL write it.
+  std::atomic<gxGL*> gl;
   Size2D windowSize;
 
  private:
