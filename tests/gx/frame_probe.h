@@ -4,7 +4,6 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -17,13 +16,6 @@
 class ProbeWidget : public Widget {
  public:
   explicit ProbeWidget(Widget* parent) : Widget(parent) {}
-  // Leaves its parent's children, so a frame never draws it after it is gone; destroy it under
-  // the screen's UI lock (or after the render thread has stopped).
-  ~ProbeWidget() override {
-    if (!parent) return;
-    auto& siblings = parent->children;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
   void Draw(double) override {
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
