@@ -4,6 +4,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,14 @@
 class ProbeWidget : public Widget {
  public:
   explicit ProbeWidget(Widget* parent) : Widget(parent) {}
+  // Takes the probe out of its parent's children while the parent still lives, so no later
+  // frame draws it once it is gone. Under the screen's UI lock.
+  void Detach() {
+    if (!parent) return;
+    auto& siblings = parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    parent = nullptr;
+  }
   void Draw(double) override {
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);

@@ -52,6 +52,7 @@ class WallInput : public HostedVideoWindow {
     PressButton(1, false);
     if (viewer_ && probe_) {
       const auto lock = viewer_->LockUi();
+      probe_->Detach();
       probe_.reset();
     }
     viewer_.reset();

@@ -70,6 +70,7 @@ class ViewerWall {
   ~ViewerWall() {
     if (probe) {
       const auto lock = viewer->LockUi();
+      probe->Detach();
       probe.reset();
     }
     viewer.reset();
