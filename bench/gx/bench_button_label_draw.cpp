@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_screen.h"
 #include "button.h"
 #include "check_box.h"
 #include "combo_box.h"
@@ -41,39 +42,9 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-class Quad : public Widget {
- public:
-  explicit Quad(Widget* parent) : Widget(parent) {}
-  void Draw(double scale) override {
-    glColor4f(0.2f, 0.3f, 0.4f, 1.0f);
-    GlRender::DrawFilledRectangle(static_cast<float>(position.x), static_cast<float>(-position.y),
-                                  static_cast<float>(size.x), static_cast<float>(size.y));
-    Widget::Draw(scale);
-  }
-};
-
-// A screen on a window of its own, its context current on this thread.
-struct Surface {
-  Surface() {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = u"gx_bench_window";
-    RegisterClassW(&wc);
-    hwnd = CreateWindowExW(0, u"gx_bench_window", u"bench", WS_POPUP | WS_VISIBLE, 0, 0, kWidth,
-                           kHeight, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    screen.Create(hwnd);
-    screen.GlCreateContext(true);
-    screen.GlResize(kWidth, kHeight);
-    ok = glGetString(GL_VERSION) != nullptr;
-  }
-  GlRender screen;
-  HWND hwnd = nullptr;
-  bool ok = false;
-};
-
-Surface& TheSurface() {
-  static Surface* surface = new Surface;  // lives as long as the process: contexts are costly
+BenchScreen& TheSurface() {
+  // Lives as long as the process: contexts are costly.
+  static BenchScreen* surface = new BenchScreen(kWidth, kHeight);
   return *surface;
 }
 
@@ -85,7 +56,7 @@ std::vector<std::unique_ptr<Widget>> BuildWidgets(Widget* parent, bool text, gxF
     const std::string caption = (i % 3 ? "Cam " : "\xC4\xAB\xB8\xDE\xB6\xF3 ") + std::to_string(i);
     Widget* w = nullptr;
     if (!text) {
-      made.push_back(std::make_unique<Quad>(parent));
+      made.push_back(std::make_unique<BaselineRect>(parent));
     } else if (i % 10 < 5) {
       made.push_back(std::make_unique<Button>(parent, caption, font));
     } else if (i % 10 < 8) {
@@ -108,7 +79,7 @@ std::vector<std::unique_ptr<Widget>> BuildWidgets(Widget* parent, bool text, gxF
 }
 
 void DrawFrames(benchmark::State& state, bool text) {
-  Surface& s = TheSurface();
+  BenchScreen& s = TheSurface();
   if (!s.ok) {
     state.SkipWithError("no GL context (is DISPLAY set?)");
     return;

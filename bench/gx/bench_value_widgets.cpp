@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "bench_screen.h"
 #include "gl_render.h"
 #include "gx_font.h"
-#include "gx_gl.h"
 #include "slider.h"
 #include "text_box.h"
 #include "v_scroll_bar.h"
@@ -46,40 +46,18 @@ void* realloc(void* p, size_t n) {
 
 namespace {
 
-// A plain rectangle: what the frame would cost with no widget logic or text.
-class Rect : public Widget {
- public:
-  explicit Rect(Widget* parent) : Widget(parent) {}
-  void Draw(double scale) override {
-    glColor4f(0.2f, 0.3f, 0.4f, 1.0f);
-    GlRender::DrawFilledRectangle(static_cast<float>(position.x), static_cast<float>(-position.y),
-                                  static_cast<float>(size.x), static_cast<float>(size.y));
-    Widget::Draw(scale);
-  }
-};
-
-// A window with a screen whose context is current on the benchmark's thread.
+// A screen with the font and the widgets of one benchmark; the widgets go before the window.
 struct Context {
-  Context() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"bench_value_widgets";
-    RegisterClassW(&wc);
-    hwnd = CreateWindowExW(0, u"bench_value_widgets", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 720,
-                           nullptr, nullptr, nullptr, nullptr);
-    screen.Create(hwnd);
-    screen.GlResize(1280, 720);
-    ok = hwnd && screen.CreatePixelFormat() && screen.CreateContext() && GlRender::CreateGlew();
-    if (ok) font = std::make_unique<gxFont>(FONT_NanumGothic);
+  Context() : surface(1280, 720) {
+    if (surface.ok) font = std::make_unique<gxFont>(FONT_NanumGothic);
   }
   ~Context() {
     widgets.clear();
     font.reset();
-    if (hwnd) DestroyWindow(hwnd);
   }
-  gxGL screen;
-  HWND hwnd = nullptr;
-  bool ok = false;
+  BenchScreen surface;
+  GlRender& screen = surface.screen;
+  bool ok = surface.ok;
   std::unique_ptr<gxFont> font;
   std::vector<std::unique_ptr<Widget>> widgets;
 };
@@ -92,7 +70,7 @@ void Fill(Context& c, Mix mix) {
   for (int i = 0; i < 200; ++i) {
     Widget* w;
     if (mix == Mix::kRectangles) {
-      w = new Rect(&c.screen);
+      w = new BaselineRect(&c.screen);
     } else if (i % 2 == 0 && mix == Mix::kValueWidgets) {
       // "채널 <n>" in code page 949, as the viewer's captions are.
       auto* box =
