@@ -110,6 +110,12 @@ SDK_SIM_API void SdkSim_ClearLog(void);
  * login or name. */
 SDK_SIM_API int SdkSim_P2PAttribute(int huser, const char* name, char* value, int size);
 
+/* Handle reuse. Recorder SDKs hand the number of a disconnected stream to a later one; the
+ * simulator normally never does, so a test asks for it: the next stream that either SDK connects
+ * gets `handle` (a stream no longer connected, as the caller ensures). Returns 0, or -2 for a
+ * handle below 1. SdkSim_Reset drops a request not yet used. */
+SDK_SIM_API int SdkSim_ReuseStreamHandle(int64_t handle);
+
 /* The colour of channel c's pictures (8-bit R, G, B). Sixteen colours: channels c and c + 16
  * look alike. */
 SDK_SIM_API void SdkSim_ChannelColor(int channel, uint8_t rgb[3]);

@@ -86,7 +86,8 @@ void ConMenu_Exit(HWND hostWindow, LPARAM lParam) {
   ChannelSlot& s = viewer->channelSlots[slot];
   ViewStreams& streams = LibraryViewStreams();
   StreamIdentity id{};
-  if (!streams.StreamOfSlot(s, &id)) return;
+  // A stream closed before is not stopped again: its handle may be another stream's by now.
+  if (!streams.StreamOfSlot(s, &id) || !s.EndStream()) return;
   streams.StopStream(id, slot);
   {
     const auto lock = viewer->LockUi();

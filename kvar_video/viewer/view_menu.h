@@ -27,5 +27,6 @@ void ShowViewMenu(RenderMain& viewer, int view);
 void ConMenu_Resolution_LOW();
 void ConMenu_Resolution_HIGH();
 // Stops and disconnects the menu's view's stream, clears its slot's video and quality, and posts
-// MSG_VIEW_CLOSED to hostWindow (nothing when it is null).
+// MSG_VIEW_CLOSED to hostWindow (nothing when it is null). Nothing at all for a stream closed
+// before.
 void ConMenu_Exit(HWND hostWindow, LPARAM lParam);

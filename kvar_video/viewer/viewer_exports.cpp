@@ -65,7 +65,10 @@ int kvVideoClose(int view) {
   // The registration recorded the stream's SDK; the first picture's source says the same.
   const int source = s.sourceType.load();
   const int family = source != SlotSource_None ? source : s.streamFamily.load();
-  if (!CloseSlotStream(slot, family, s.hStream.load())) return -1;
+  if (family != SlotSource_VideoNetClient && family != SlotSource_P2P) return -1;
+  // Closed before: the view stays closed, and the handle is no longer ours to stop.
+  if (!s.EndStream()) return 0;
+  CloseSlotStream(slot, family, s.hStream.load());
   {
     const auto lock = viewer->LockUi();
     s.ClearVideo();

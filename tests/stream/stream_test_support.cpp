@@ -75,6 +75,18 @@ int ControlThroughLibrary(Family family, int64_t stream, int command) {
                                           : kvZWP2PVNClient_StreamMediaControl(stream, command);
 }
 
+std::vector<std::string> SdkCalls() {
+  std::vector<char> buffer(static_cast<size_t>(SdkSim_ReadLog(nullptr, 0)) + 1);
+  SdkSim_ReadLog(buffer.data(), static_cast<int>(buffer.size()));
+  std::vector<std::string> out;
+  std::istringstream lines(buffer.data());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("control ", 0) == 0) continue;
+    out.push_back(line.substr(0, line.find(" -> ")));
+  }
+  return out;
+}
+
 bool SlotPixel(ChannelSlot& slot, int x, int y, uint8_t bgr[3]) {
   std::lock_guard<std::mutex> lock(slot.frameMutex);
   if (slot.frameMat.cols <= x || slot.frameMat.rows <= y) return false;

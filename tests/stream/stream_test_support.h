@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sdk_sim_control.h"
 
@@ -28,6 +29,10 @@ int LoginThroughLibrary(Family family, const SdkSimRecorder& rec);
 int64_t ConnectThroughLibrary(Family family, int huser, int channel, bool high);
 int RegisterThroughLibrary(Family family, int64_t stream, int huser, int view);
 int ControlThroughLibrary(Family family, int64_t stream, int command);
+
+// The SDK calls of the simulator's log since its last clear, each without its result; control
+// calls left out.
+std::vector<std::string> SdkCalls();
 
 // The BGR pixel of the slot's latest picture at (x, y), read under its frame mutex; false while
 // the slot has no picture of at least that size.

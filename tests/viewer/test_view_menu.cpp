@@ -2,7 +2,6 @@
 // marks, and its three commands with the SDK calls they make, the slots they take and the
 // message they post to the host.
 #include <future>
-#include <sstream>
 
 #include "viewer_fixture.h"
 
@@ -75,19 +74,6 @@ class ViewMenu : public HostedVideoWindow {
     ASSERT_TRUE(platform_test::ChooseMenuItem(id));
     ASSERT_TRUE(WaitUntil([&] { return viewer_->menusClosed.load() > closed; }));
     SyncVideoThread();
-  }
-
-  // The SDK calls since the last ClearLog, each without its result.
-  static std::vector<std::string> SdkCalls() {
-    std::vector<char> buffer(static_cast<size_t>(SdkSim_ReadLog(nullptr, 0)) + 1);
-    SdkSim_ReadLog(buffer.data(), static_cast<int>(buffer.size()));
-    std::vector<std::string> out;
-    std::istringstream lines(buffer.data());
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("control ", 0) == 0) continue;
-      out.push_back(line.substr(0, line.find(" -> ")));
-    }
-    return out;
   }
 
   std::vector<UINT> Checked(const std::vector<platform_test::MenuItem>& items) {
