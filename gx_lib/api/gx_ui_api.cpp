@@ -36,6 +36,8 @@ gxUi* CreateRegistered(gxUi* parent, int w, int h, int x, int y, Owner owner, Ma
   {
     std::lock_guard<std::recursive_mutex> registry(RegistryMutex());
     device = OpenDeviceOfUi(parent);
+    // A refused creation shows its lookup's console line too.
+    if (!device) GetDeviceIndexUi(parent);
   }
   if (!device) return nullptr;
   std::lock_guard<std::recursive_mutex> ui(device->gl->UiLock());
