@@ -401,6 +401,60 @@ TEST_F(TextBoxTest, TheCaretSitsOnTheDrawnGlyphs) {
   }
 }
 
+// Centred and right-aligned text sits where its alignment puts it, shown and while edited, and
+// the caret is placed on its glyphs, not where left-aligned text would be.
+TEST_F(TextBoxTest, CentredAndRightAlignedTextCarriesTheCaretOnItsGlyphs) {
+  const int margin = static_cast<int>(kH * 0.3f);
+  struct Case {
+    const char* what;
+    TextBox::Alignment alignment;
+    int fontSize;
+  } const cases[] = {
+      {"centred", TextBox::Center, 16},
+      {"centred, larger", TextBox::Center, 24},
+      {"right-aligned", TextBox::Right, 16},
+      {"right-aligned, larger", TextBox::Right, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextBox* box = MakeBox("abcd", c.fontSize);
+    {
+      auto lock = screen_.Lock();
+      box->setAlignment(c.alignment);
+    }
+    auto placed = [&](const std::pair<int, int>& ink) {
+      if (c.alignment == TextBox::Center) {
+        EXPECT_NEAR((ink.first + ink.second) / 2.0, kX + kW / 2, 2.0);
+      } else {
+        // The last glyph's side bearing lies between its ink and the text's right bound.
+        EXPECT_LE(ink.second, kX + kW - margin);
+        EXPECT_GE(ink.second, kX + kW - margin - 4);
+      }
+    };
+    ASSERT_TRUE(screen_.Fresh());
+    const auto shown = InkColumns();
+    ASSERT_GE(shown.first, 0) << "no text drawn";
+    placed(shown);
+
+    ClickAt(kX + kW / 2);  // focus: the box edits the same text in the same place
+    Run(box, kEnd);
+    ASSERT_TRUE(screen_.Fresh());
+    const auto edited = InkColumns();
+    placed(edited);
+    EXPECT_NEAR(edited.first, shown.first, 1);
+    const int atEnd = CaretColumn();
+    EXPECT_GE(atEnd, edited.second - 1);
+    EXPECT_LE(atEnd, edited.second + 4);
+    Run(box, kHome);
+    ASSERT_TRUE(screen_.Fresh());
+    const int atHome = CaretColumn();
+    EXPECT_GE(atHome, edited.first - 4);
+    EXPECT_LE(atHome, edited.first + 1);
+    screen_.Remove(box);
+    boxes_.pop_back();
+  }
+}
+
 TEST_F(TextBoxTest, TextLongerThanTheBoxScrollsToKeepTheCaretInside) {
   TextBox* box = MakeBox("", 16);
   {
