@@ -1,6 +1,8 @@
 // Buttons, popup buttons and combo boxes on a shown screen, pressed with real pointer input.
+#include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "button.h"
@@ -215,6 +217,90 @@ TEST_F(ButtonTest, CaptionAndIconReachThePixels) {
   EXPECT_EQ(down.right, up.right + 1);
   EXPECT_EQ(down.top, up.top + 1);
   EXPECT_EQ(down.bottom, up.bottom + 1);
+}
+
+// The six arrangements of icon and caption, read from the pixels: a 200 x 40 button with caption
+// size 15 (the icon taken as 15 wide) puts each where the arrangement's centres say. Where each
+// glyph's ink lies around its centre is measured first from the icon and the caption drawn alone.
+TEST_F(ButtonTest, IconArrangementsPlaceIconAndCaptionAtTheirCentres) {
+  gxFont* text = Font(FONT_NanumGothic);
+  gxFont* icons = Font(FONT_IconEntypo);
+  ASSERT_TRUE(text && icons);
+  const std::string caption = "Menu";
+  float tw = 0;
+  ASSERT_TRUE(task_->Run([&] {
+    float bounds[4];
+    tw = text->TextBounds(0, 0, caption.c_str(), nullptr, bounds);
+  }));
+  ASSERT_GT(tw, 20.0f);
+  constexpr float X = 50, Y = 100, W = 200, H = 40, f = 15;
+  const float cx = X + W / 2, cy = Y + H / 2, gap = 0.15f * H;
+
+  Button* shown = nullptr;
+  auto draw = [&](const std::string& c, int icon, int arrangement) {
+    {
+      auto lock = Host().LockUi();
+      if (shown) shown->visible = false;
+      shown = Make<Button>(Screen(), c, text, icons);
+      shown->position = glm::ivec2(X, Y);
+      shown->size = glm::ivec2(W, H);
+      shown->setIcon(icon);
+      shown->setIconPosition(static_cast<Button::IconPosition>(arrangement));
+    }
+    Capture();
+  };
+  // The ink of a glyph drawn centred on (cx, cy), as offsets from that centre.
+  struct Offsets {
+    float left, right, top, bottom;
+    int count;
+  };
+  auto alone = [&](const std::string& c, int icon) {
+    draw(c, icon, 1);
+    const Ink ink = InkIn(0, 0, kWidth, kHeight);
+    return Offsets{ink.left - cx, ink.right - cx, ink.top - cy, ink.bottom - cy, ink.count};
+  };
+  const Offsets iconInk = alone("", '+');
+  const Offsets captionInk = alone(caption, 0);
+  ASSERT_GT(iconInk.count, 10);
+  ASSERT_GT(captionInk.count, 30);
+
+  struct Centre {
+    float x, y;
+  };
+  const float ix1 = X + (W - (gap + f + tw)) / 2 + f / 2;
+  const float tx2 = X + (W - (tw + gap + f)) / 2 + tw / 2;
+  const float iy4 = Y + (H - 3.5f * f) / 2 + f;
+  const float ty5 = Y + (H - 3.5f * f) / 2 + f / 2;
+  const struct {
+    int arrangement;
+    Centre icon, caption;
+  } rows[] = {
+      {0, {X + 8 + f / 2, cy}, {cx + f / 2, cy}},
+      {1, {ix1, cy}, {ix1 + f / 2 + gap + tw / 2, cy}},
+      {2, {tx2 + tw / 2 + gap + f / 2, cy}, {tx2, cy}},
+      {3, {X + W - 8 - f / 2, cy}, {cx - f / 2, cy}},
+      {4, {cx, iy4}, {cx, iy4 + 2 * f}},
+      {5, {cx, ty5 + 2 * f}, {cx, ty5}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "arrangement " << row.arrangement);
+    draw(caption, '+', row.arrangement);
+    // Each glyph's ink, looked for where its centre puts it (two pixels to spare), must lie
+    // there whole; nothing else is inked.
+    int found = 0;
+    for (const auto& [what, at, o] :
+         {std::tuple{"icon", row.icon, iconInk}, std::tuple{"caption", row.caption, captionInk}}) {
+      const int left = static_cast<int>(std::floor(at.x + o.left)) - 2;
+      const int top = static_cast<int>(std::floor(at.y + o.top)) - 2;
+      const Ink ink = InkIn(left, top, static_cast<int>(o.right - o.left) + 6,
+                            static_cast<int>(o.bottom - o.top) + 6);
+      EXPECT_NEAR(ink.count, o.count, o.count / 5) << what;
+      EXPECT_NEAR((ink.left + ink.right) / 2.0, at.x + (o.left + o.right) / 2, 1.5) << what;
+      EXPECT_NEAR((ink.top + ink.bottom) / 2.0, at.y + (o.top + o.bottom) / 2, 1.5) << what;
+      found += ink.count;
+    }
+    EXPECT_EQ(InkIn(0, 0, kWidth, kHeight).count, found) << "ink outside both places";
+  }
 }
 
 // The box at (10, 200), 120 x 30, with three items; normal image red, over green, pushed blue.
