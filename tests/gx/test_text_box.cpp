@@ -174,6 +174,21 @@ class TextBoxTest : public ::testing::Test {
     return {left, right};
   }
 
+  // With the caret at the end of the edited text it stands at the ink's right edge; after Home,
+  // at its left edge.
+  void ExpectCaretAtBothEnds(TextBox* box, const std::pair<int, int>& ink) {
+    Run(box, kEnd);
+    ASSERT_TRUE(screen_.Fresh());
+    const int atEnd = CaretColumn();
+    EXPECT_GE(atEnd, ink.second - 1);
+    EXPECT_LE(atEnd, ink.second + 4);
+    Run(box, kHome);
+    ASSERT_TRUE(screen_.Fresh());
+    const int atHome = CaretColumn();
+    EXPECT_GE(atHome, ink.first - 4);
+    EXPECT_LE(atHome, ink.first + 1);
+  }
+
   WidgetScreen screen_{400, 200};
   std::unique_ptr<gxFont> font_;
   std::vector<TextBox*> boxes_;
@@ -388,14 +403,7 @@ TEST_F(TextBoxTest, TheCaretSitsOnTheDrawnGlyphs) {
     ASSERT_TRUE(screen_.Fresh());
     const auto ink = InkColumns();
     ASSERT_GE(ink.first, 0) << "no text drawn";
-    const int atEnd = CaretColumn();
-    EXPECT_GE(atEnd, ink.second - 1);
-    EXPECT_LE(atEnd, ink.second + 4);
-    Run(box, kHome);
-    ASSERT_TRUE(screen_.Fresh());
-    const int atHome = CaretColumn();
-    EXPECT_GE(atHome, ink.first - 4);
-    EXPECT_LE(atHome, ink.first + 1);
+    ExpectCaretAtBothEnds(box, ink);
     screen_.Remove(box);
     boxes_.pop_back();
   }
@@ -437,19 +445,11 @@ TEST_F(TextBoxTest, CentredAndRightAlignedTextCarriesTheCaretOnItsGlyphs) {
     placed(shown);
 
     ClickAt(kX + kW / 2);  // focus: the box edits the same text in the same place
-    Run(box, kEnd);
     ASSERT_TRUE(screen_.Fresh());
     const auto edited = InkColumns();
     placed(edited);
     EXPECT_NEAR(edited.first, shown.first, 1);
-    const int atEnd = CaretColumn();
-    EXPECT_GE(atEnd, edited.second - 1);
-    EXPECT_LE(atEnd, edited.second + 4);
-    Run(box, kHome);
-    ASSERT_TRUE(screen_.Fresh());
-    const int atHome = CaretColumn();
-    EXPECT_GE(atHome, edited.first - 4);
-    EXPECT_LE(atHome, edited.first + 1);
+    ExpectCaretAtBothEnds(box, edited);
     screen_.Remove(box);
     boxes_.pop_back();
   }

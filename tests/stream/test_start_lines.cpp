@@ -1,7 +1,6 @@
 // The log-file lines of loading the library and of starting its stream side, and what a second
 // start leaves running. The library is loaded by this test, in a directory of its own, so the
 // line written at load is the test's to read.
-#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "thread_count.h"
 
 namespace {
 
@@ -28,26 +29,6 @@ std::vector<std::string> Messages(const std::string& file) {
   return out;
 }
 
-// The process's threads once those that were starting or ending have settled.
-int SettledThreads() {
-  auto count = [] {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-      while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-      closedir(d);
-    }
-    return n;
-  };
-  int last = count();
-  for (int stable = 0; stable < 10;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const int now = count();
-    stable = now == last ? stable + 1 : 0;
-    last = now;
-  }
-  return last;
-}
-
 TEST(StartLines, LoadAndEachStartWriteTheirLinesAndASecondStartAddsNoWorkers) {
   char dir[] = "/tmp/kv_start_XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
@@ -56,12 +37,12 @@ TEST(StartLines, LoadAndEachStartWriteTheirLinesAndASecondStartAddsNoWorkers) {
   const std::string decodeLog = std::string(dir) + "/vms_decode_log.txt";
   const std::string exportLog = std::string(dir) + "/vms_log.txt";
 
-  const int before = SettledThreads();
+  const int before = SettledThreadCount();
   void* library = dlopen(KV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(library, nullptr) << dlerror();
   EXPECT_EQ(Messages(decodeLog), std::vector<std::string>{"MultiChannelDecoder"});
   EXPECT_EQ(Messages(exportLog), std::vector<std::string>{});
-  EXPECT_EQ(SettledThreads(), before) << "loading starts no thread";
+  EXPECT_EQ(SettledThreadCount(), before) << "loading starts no thread";
 
   using Start = int (*)();
   const auto start = reinterpret_cast<Start>(dlsym(library, "kvVideoNetClient_Start"));
@@ -70,7 +51,7 @@ TEST(StartLines, LoadAndEachStartWriteTheirLinesAndASecondStartAddsNoWorkers) {
   EXPECT_EQ(Messages(exportLog), std::vector<std::string>{"kvVideoNetClient_Start"});
   EXPECT_EQ(Messages(decodeLog), (std::vector<std::string>{"MultiChannelDecoder",
                                                            "MultiChannelDecoder::StartDecoder()"}));
-  const int started = SettledThreads();
+  const int started = SettledThreadCount();
   EXPECT_GE(started, before + 8) << "the decoder's eight workers";
 
   start();  // the SDK refuses or accepts a second start; the decoder keeps what it has
@@ -79,7 +60,7 @@ TEST(StartLines, LoadAndEachStartWriteTheirLinesAndASecondStartAddsNoWorkers) {
   EXPECT_EQ(Messages(decodeLog),
             (std::vector<std::string>{"MultiChannelDecoder", "MultiChannelDecoder::StartDecoder()",
                                       "MultiChannelDecoder::StartDecoder()"}));
-  EXPECT_EQ(SettledThreads(), started) << "a second start started more threads";
+  EXPECT_EQ(SettledThreadCount(), started) << "a second start started more threads";
 
   using Stop = int (*)();
   if (const auto stop = reinterpret_cast<Stop>(dlsym(library, "kvVideoNetClient_Stop"))) stop();
