@@ -23,6 +23,7 @@
 #include "gl_mouse.h"
 #include "resource_main.h"
 #include "view_channel_map.h"
+#include "view_menu.h"
 
 class UI_Center;
 class Control_Center;
@@ -119,9 +120,8 @@ class RenderMain : public SOpenGl {
   // Index = channel slot = decoder channel (and, below 128, texture).
   std::array<ChannelSlot, kChannelSlotCount> channelSlots;
   ViewChannelMap m_video_map;
-  // The view the popup menu was last opened on: its commands act on it, whatever the selection
-  // has become meanwhile. -1 before the first menu.
-  std::atomic<int> menuView{-1};
+  // The popup menu's command on its way to the window procedure.
+  MenuCommandTicket menuCommand;
   std::array<uint32_t, kTextureCount> textures{};  // render thread only
   // 0 uploads on every frame until the host sets a pace.
   std::atomic<int> updateDelayMs{0};
