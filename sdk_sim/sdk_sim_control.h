@@ -62,7 +62,12 @@ typedef struct SdkSimRecorder {
   int32_t high_width, high_height; /* main stream */
   int32_t frame_rate;              /* 1 .. 60 */
   int32_t probe_visible;           /* non-zero: answers device probes */
+  int32_t streams_per_channel;     /* 0: no limit; else streams one device channel may have */
 } SdkSimRecorder;
+
+/* What RealStreamConnect of either SDK returns for a device channel that already has
+ * streams_per_channel streams connected through that SDK (disconnected ones do not count). */
+#define SDK_SIM_ERR_STREAM_LIMIT (-11)
 
 /* Kinds of bad frames for SdkSim_InjectFrames. */
 #define SDK_SIM_BAD_19_BYTES 1    /* a 19-byte non-video packet */

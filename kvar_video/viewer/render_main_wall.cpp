@@ -62,9 +62,7 @@ void RenderMain::GlInit() {
   uiCenter->Layout();
 
   // The host may never send a size, and what it set since the start must not be lost.
-  FitPanelToWindow();
   ApplyPendingSettings();
-  initialised = true;
 }
 
 void RenderMain::FitPanelToWindow() {

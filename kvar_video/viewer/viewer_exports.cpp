@@ -83,7 +83,7 @@ void kvVideoGLSetMonitor(int columns, int rows) {
 
 void kvVideoGLBGText(const char* text) {
   const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
-  if (viewer && text) viewer->SetTitle(text);
+  if (viewer) viewer->SetTitle(text);
 }
 
 void kvVideoMode(int mode) {

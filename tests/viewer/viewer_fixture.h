@@ -29,7 +29,7 @@ using platform_tests::WindowThread;
 using Event = std::tuple<int, int, int, int>;  // KeyEvent, x, y, value
 
 // The real viewer with its wall hooks replaced: it records the events that reach its input hook
-// and, when menuView is set, opens the popup menu for that view on a right-button release, as
+// and, when menuFor is set, opens the popup menu for that view on a right-button release, as
 // the wall does for the view under the pointer.
 class RecordingViewer : public RenderMain {
  public:
