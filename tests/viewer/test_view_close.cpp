@@ -47,7 +47,10 @@ TEST(ViewClose, AP2PViewClosesOnceAndASecondCloseSparesTheStreamThatReusedItsHan
       {"kvVideoClose", 0, 1, 4, 9, [](int view) { return kvVideoClose(view); }},
       {"the popup's close", 2, 3, 5, 11,
        [&](int view) {
-         wall.viewer->menuView = view;
+         {
+           const auto lock = wall.viewer->LockUi();
+           wall.viewer->selectedView = view + 1;  // a command no menu produced: the selection
+         }
          ConMenu_Exit(nullptr, 0);
          return 0;
        }},
@@ -69,6 +72,14 @@ TEST(ViewClose, AP2PViewClosesOnceAndASecondCloseSparesTheStreamThatReusedItsHan
     EXPECT_FALSE(slot.hasVideo.load());
     EXPECT_TRUE(slot.streamEnded.load());
     EXPECT_TRUE(wall.Shows([&] { return !CellShows(wall, row.view, row.channel); }));
+    // A quality change of the closed view does nothing: it has no stream left to change.
+    SdkSim_ClearLog();
+    {
+      const auto lock = wall.viewer->LockUi();
+      wall.viewer->selectedView = row.view + 1;
+    }
+    ConMenu_Resolution_HIGH();
+    EXPECT_EQ(SdkCalls(), std::vector<std::string>{}) << "a quality change reached the SDK";
 
     // The SDK hands the closed stream's number to the next one, shown in another view.
     ASSERT_EQ(SdkSim_ReuseStreamHandle(stream), 0);
