@@ -77,7 +77,7 @@ double RawDecodeSecondsPerPicture(int width, int height) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwsContext* sws = nullptr;
-  std::vector<uint8_t> bgr;
+  std::vector<uint8_t> picture;
   int pictures = 0;
   const double start = ThreadCpuSeconds();
   for (int pass = 0; pass < 2; ++pass) {
@@ -87,12 +87,13 @@ double RawDecodeSecondsPerPicture(int width, int height) {
       avcodec_send_packet(ctx, packet);
       av_packet_unref(packet);
       while (avcodec_receive_frame(ctx, frame) == 0) {
-        sws = sws_getCachedContext(
-            sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-            frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        bgr.resize(static_cast<size_t>(frame->width) * frame->height * 3);
-        uint8_t* dst[4] = {bgr.data(), nullptr, nullptr, nullptr};
-        int stride[4] = {frame->width * 3, 0, 0, 0};
+        sws = sws_getCachedContext(sws, frame->width, frame->height,
+                                   static_cast<AVPixelFormat>(frame->format), frame->width,
+                                   frame->height, kPicturePixelFormat, SWS_BILINEAR, nullptr,
+                                   nullptr, nullptr);
+        picture.resize(PictureBytes(frame->height, frame->width));
+        uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
+        int stride[4] = {frame->width * kPictureBytesPerPixel, 0, 0, 0};
         sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
         av_frame_unref(frame);
         ++pictures;
@@ -196,7 +197,7 @@ void BM_WallLive(benchmark::State& state) {
     const double stored = static_cast<double>(b.stored - a.stored);
     state.counters["upload_ratio"] = stored > 0 ? (b.uploaded - a.uploaded) / stored : 0;
     // A pass per frame that re-uploads every slot with video: channels pictures per frame.
-    const double pictureBytes = static_cast<double>(width) * height * 3;
+    const double pictureBytes = static_cast<double>(PictureBytes(height, width));
     state.counters["reupload_ratio"] = stored > 0 ? frames * channels * pictureBytes / stored : 0;
     state.counters["pictures_shown_per_s"] = (b.shown - a.shown) / seconds;
 

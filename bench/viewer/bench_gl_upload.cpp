@@ -1,0 +1,200 @@
+// One 1920 x 1080 picture into a texture of this GL, in each layout a decoder could hand over,
+// against memcpy of the same bytes (the floor: an upload can be no cheaper than a copy). Each
+// upload waits for glFinish, so a GL that defers the copy pays for it here. Also asks the GL
+// which layout it takes for an RGBA8 texture without conversion, where it can say, and times
+// the colour conversions the decoder's worker would make for each layout.
+// Needs DISPLAY (an Xvfb is enough).
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "bench_screen.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+BenchScreen& Screen() {
+  static BenchScreen screen(320, 240);
+  return screen;
+}
+
+// One texture (or, for planes, one per plane) and what is uploaded into it.
+struct Layout {
+  const char* what;
+  GLenum internalFormat, format, type;
+  int planes;  // 1: packed pixels of bytesPerPixel; 3: Y, U and V of 4:2:0 as 8-bit planes
+  int bytesPerPixel;
+};
+
+const Layout kLayouts[] = {
+    {"RGB8 from BGR", GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, 1, 3},
+    {"RGB8 from RGB", GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, 1, 3},
+    {"RGBA8 from BGRA", GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 1, 4},
+    {"RGBA8 from BGRA 8888_REV", GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 1, 4},
+    {"RGBA8 from RGBA", GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 1, 4},
+    {"RGBA8 from RGBA 8888_REV", GL_RGBA8, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, 1, 4},
+    {"three R8 planes (4:2:0)", GL_R8, GL_RED, GL_UNSIGNED_BYTE, 3, 1},
+};
+
+struct Plane {
+  int w, h;
+};
+
+std::vector<Plane> PlanesOf(const Layout& l) {
+  if (l.planes == 1) return {{kWidth, kHeight}};
+  return {{kWidth, kHeight}, {kWidth / 2, kHeight / 2}, {kWidth / 2, kHeight / 2}};
+}
+
+size_t BytesOf(const Layout& l) {
+  size_t bytes = 0;
+  for (const Plane& p : PlanesOf(l)) bytes += static_cast<size_t>(p.w) * p.h * l.bytesPerPixel;
+  return bytes;
+}
+
+void BM_TexSubImage(benchmark::State& state) {
+  const Layout& l = kLayouts[state.range(0)];
+  state.SetLabel(l.what);
+  if (!Screen().ok) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  const std::vector<Plane> planes = PlanesOf(l);
+  std::vector<GLuint> textures(planes.size());
+  glGenTextures(static_cast<GLsizei>(textures.size()), textures.data());
+  std::vector<std::vector<uint8_t>> bytes;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (size_t i = 0; i < planes.size(); ++i) {
+    bytes.emplace_back(static_cast<size_t>(planes[i].w) * planes[i].h * l.bytesPerPixel, 0x5a);
+    glBindTexture(GL_TEXTURE_2D, textures[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, l.internalFormat, planes[i].w, planes[i].h, 0, l.format, l.type,
+                 nullptr);
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < planes.size(); ++i) {
+      glBindTexture(GL_TEXTURE_2D, textures[i]);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, planes[i].w, planes[i].h, l.format, l.type,
+                      bytes[i].data());
+    }
+    glFinish();
+  }
+  if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BytesOf(l)));
+}
+BENCHMARK(BM_TexSubImage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline: a plain copy of as many bytes as each layout uploads.
+void BM_Memcpy(benchmark::State& state) {
+  const Layout& l = kLayouts[state.range(0)];
+  state.SetLabel(l.what);
+  const size_t n = BytesOf(l);
+  std::vector<uint8_t> from(n, 0x5a), to(n);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), n);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_Memcpy)->Arg(0)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+
+std::string FormatName(GLint v) {
+  switch (v) {
+    case GL_RGBA:
+      return "GL_RGBA";
+    case GL_BGRA:
+      return "GL_BGRA";
+    case GL_RGB:
+      return "GL_RGB";
+    case GL_BGR:
+      return "GL_BGR";
+    case GL_UNSIGNED_BYTE:
+      return "GL_UNSIGNED_BYTE";
+    case GL_UNSIGNED_INT_8_8_8_8_REV:
+      return "GL_UNSIGNED_INT_8_8_8_8_REV";
+    case GL_UNSIGNED_INT_8_8_8_8:
+      return "GL_UNSIGNED_INT_8_8_8_8";
+    case GL_FLOAT:
+      return "GL_FLOAT";
+    default:
+      return std::to_string(v);
+  }
+}
+
+// What the GL says it takes without conversion for each texture format; the figure is the
+// cost of asking.
+void BM_AskTheGl(benchmark::State& state) {
+  if (!Screen().ok) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  if (!GLEW_ARB_internalformat_query2) {
+    state.SetLabel(std::string("no GL_ARB_internalformat_query2 on ") +
+                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    for (auto _ : state) {
+    }
+    return;
+  }
+  std::string label;
+  for (GLenum internal : {GL_RGBA8, GL_RGB8}) {
+    GLint format = 0, type = 0;
+    glGetInternalformativ(GL_TEXTURE_2D, internal, GL_TEXTURE_IMAGE_FORMAT, 1, &format);
+    glGetInternalformativ(GL_TEXTURE_2D, internal, GL_TEXTURE_IMAGE_TYPE, 1, &type);
+    label += std::string(internal == GL_RGBA8 ? "RGBA8" : "RGB8") + " takes " + FormatName(format) +
+             "/" + FormatName(type) + "; ";
+  }
+  label += reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  state.SetLabel(label);
+  for (auto _ : state) {
+    GLint format = 0;
+    glGetInternalformativ(GL_TEXTURE_2D, GL_RGBA8, GL_TEXTURE_IMAGE_FORMAT, 1, &format);
+    benchmark::DoNotOptimize(format);
+  }
+}
+BENCHMARK(BM_AskTheGl)->Iterations(1);
+
+// The decoder's worker converts each 4:2:0 picture into the stored layout; what each costs.
+void BM_ConvertFrom420(benchmark::State& state) {
+  const AVPixelFormat to = static_cast<AVPixelFormat>(state.range(0));
+  state.SetLabel(av_get_pix_fmt_name(to));
+  uint8_t* src[4];
+  int srcStride[4];
+  av_image_alloc(src, srcStride, kWidth, kHeight, AV_PIX_FMT_YUV420P, 32);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) src[0][y * srcStride[0] + x] = static_cast<uint8_t>(x + y);
+  std::memset(src[1], 90, static_cast<size_t>(srcStride[1]) * kHeight / 2);
+  std::memset(src[2], 160, static_cast<size_t>(srcStride[2]) * kHeight / 2);
+  SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, to,
+                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+  uint8_t* dst[4];
+  int dstStride[4];
+  av_image_alloc(dst, dstStride, kWidth, kHeight, to, 1);
+  for (auto _ : state) {
+    sws_scale(sws, src, srcStride, 0, kHeight, dst, dstStride);
+    benchmark::ClobberMemory();
+  }
+  sws_freeContext(sws);
+  av_freep(&dst[0]);
+  av_freep(&src[0]);
+}
+BENCHMARK(BM_ConvertFrom420)
+    ->Arg(AV_PIX_FMT_BGR24)
+    ->Arg(AV_PIX_FMT_RGBA)
+    ->Arg(AV_PIX_FMT_RGB0)
+    ->Arg(AV_PIX_FMT_BGRA)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
