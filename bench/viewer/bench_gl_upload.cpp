@@ -1,12 +1,16 @@
 // One 1920 x 1080 picture into a texture of this GL, in each layout a decoder could hand over,
 // against memcpy of the same bytes (the floor: an upload can be no cheaper than a copy). Each
-// upload waits for glFinish, so a GL that defers the copy pays for it here. Also asks the GL
+// upload waits for glFinish, so a GL that defers the copy pays for it here. The second argument
+// is how many different pictures take turns: 1 stays in the CPU's cache, 16 (a 16-view wall of
+// 1080p) does not, as on the wall where a decoder worker wrote the picture last. Also asks the GL
 // which layout it takes for an RGBA8 texture without conversion, where it can say, and times
 // the colour conversions the decoder's worker would make for each layout.
 // Needs DISPLAY (an Xvfb is enough).
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -64,6 +68,7 @@ size_t BytesOf(const Layout& l) {
 
 void BM_TexSubImage(benchmark::State& state) {
   const Layout& l = kLayouts[state.range(0)];
+  const int pictures = static_cast<int>(state.range(1));
   state.SetLabel(l.what);
   if (!Screen().ok) {
     state.SkipWithError("no GL context");
@@ -72,19 +77,23 @@ void BM_TexSubImage(benchmark::State& state) {
   const std::vector<Plane> planes = PlanesOf(l);
   std::vector<GLuint> textures(planes.size());
   glGenTextures(static_cast<GLsizei>(textures.size()), textures.data());
-  std::vector<std::vector<uint8_t>> bytes;
+  // bytes[picture][plane]
+  std::vector<std::vector<std::vector<uint8_t>>> bytes(pictures);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (size_t i = 0; i < planes.size(); ++i) {
-    bytes.emplace_back(static_cast<size_t>(planes[i].w) * planes[i].h * l.bytesPerPixel, 0x5a);
+    for (auto& picture : bytes)
+      picture.emplace_back(static_cast<size_t>(planes[i].w) * planes[i].h * l.bytesPerPixel, 0x5a);
     glBindTexture(GL_TEXTURE_2D, textures[i]);
     glTexImage2D(GL_TEXTURE_2D, 0, l.internalFormat, planes[i].w, planes[i].h, 0, l.format, l.type,
                  nullptr);
   }
+  int turn = 0;
   for (auto _ : state) {
+    const auto& picture = bytes[turn++ % pictures];
     for (size_t i = 0; i < planes.size(); ++i) {
       glBindTexture(GL_TEXTURE_2D, textures[i]);
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, planes[i].w, planes[i].h, l.format, l.type,
-                      bytes[i].data());
+                      picture[i].data());
     }
     glFinish();
   }
@@ -93,21 +102,27 @@ void BM_TexSubImage(benchmark::State& state) {
   glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BytesOf(l)));
 }
-BENCHMARK(BM_TexSubImage)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TexSubImage)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 6, 1), {1, 16}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The baseline: a plain copy of as many bytes as each layout uploads.
 void BM_Memcpy(benchmark::State& state) {
   const Layout& l = kLayouts[state.range(0)];
+  const int pictures = static_cast<int>(state.range(1));
   state.SetLabel(l.what);
   const size_t n = BytesOf(l);
-  std::vector<uint8_t> from(n, 0x5a), to(n);
+  std::vector<std::vector<uint8_t>> from(pictures, std::vector<uint8_t>(n, 0x5a));
+  std::vector<uint8_t> to(n);
+  int turn = 0;
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), n);
+    std::memcpy(to.data(), from[turn++ % pictures].data(), n);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * n));
 }
-BENCHMARK(BM_Memcpy)->Arg(0)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->ArgsProduct({{0, 4, 6}, {1, 16}})->Unit(benchmark::kMillisecond);
 
 std::string FormatName(GLint v) {
   switch (v) {
@@ -164,28 +179,78 @@ void BM_AskTheGl(benchmark::State& state) {
 }
 BENCHMARK(BM_AskTheGl)->Iterations(1);
 
-// The decoder's worker converts each 4:2:0 picture into the stored layout; what each costs.
+// The decoder's worker converts each 4:2:0 picture into the stored layout; what each costs, and
+// how far its colours lie from a conversion to 24-bit BGR of the same picture (in levels, 0-255).
+struct Converted {
+  uint8_t* data[4] = {};
+  int stride[4] = {};
+};
+
+Converted Convert(uint8_t* const src[4], const int srcStride[4], AVPixelFormat to,
+                  benchmark::State* timed) {
+  SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, to,
+                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+  Converted out;
+  av_image_alloc(out.data, out.stride, kWidth, kHeight, to, 1);
+  if (timed) {
+    for (auto _ : *timed) {
+      sws_scale(sws, src, srcStride, 0, kHeight, out.data, out.stride);
+      benchmark::ClobberMemory();
+    }
+  } else {
+    sws_scale(sws, src, srcStride, 0, kHeight, out.data, out.stride);
+  }
+  sws_freeContext(sws);
+  return out;
+}
+
+// Offsets of red, green and blue in a pixel of each format.
+struct Channels {
+  int r, g, b, bytes;
+};
+
+Channels ChannelsOf(AVPixelFormat f) {
+  switch (f) {
+    case AV_PIX_FMT_BGR24:
+      return {2, 1, 0, 3};
+    case AV_PIX_FMT_BGRA:
+      return {2, 1, 0, 4};
+    default:
+      return {0, 1, 2, 4};  // RGBA, RGB0
+  }
+}
+
 void BM_ConvertFrom420(benchmark::State& state) {
   const AVPixelFormat to = static_cast<AVPixelFormat>(state.range(0));
   state.SetLabel(av_get_pix_fmt_name(to));
   uint8_t* src[4];
   int srcStride[4];
   av_image_alloc(src, srcStride, kWidth, kHeight, AV_PIX_FMT_YUV420P, 32);
+  // Every luma level and a sweep of both chroma planes, so all colours of a camera occur.
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) src[0][y * srcStride[0] + x] = static_cast<uint8_t>(x + y);
-  std::memset(src[1], 90, static_cast<size_t>(srcStride[1]) * kHeight / 2);
-  std::memset(src[2], 160, static_cast<size_t>(srcStride[2]) * kHeight / 2);
-  SwsContext* sws = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight, to,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
-  uint8_t* dst[4];
-  int dstStride[4];
-  av_image_alloc(dst, dstStride, kWidth, kHeight, to, 1);
-  for (auto _ : state) {
-    sws_scale(sws, src, srcStride, 0, kHeight, dst, dstStride);
-    benchmark::ClobberMemory();
+  for (int y = 0; y < kHeight / 2; ++y) {
+    for (int x = 0; x < kWidth / 2; ++x) {
+      src[1][y * srcStride[1] + x] = static_cast<uint8_t>(x);
+      src[2][y * srcStride[2] + x] = static_cast<uint8_t>(y + x / 4);
+    }
   }
-  sws_freeContext(sws);
-  av_freep(&dst[0]);
+  Converted timed = Convert(src, srcStride, to, &state);
+  Converted reference = Convert(src, srcStride, AV_PIX_FMT_BGR24, nullptr);
+  const Channels c = ChannelsOf(to);
+  const Channels rc = ChannelsOf(AV_PIX_FMT_BGR24);
+  int worst = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const uint8_t* p = timed.data[0] + y * timed.stride[0] + x * c.bytes;
+      const uint8_t* q = reference.data[0] + y * reference.stride[0] + x * rc.bytes;
+      worst = std::max({worst, std::abs(p[c.r] - q[rc.r]), std::abs(p[c.g] - q[rc.g]),
+                        std::abs(p[c.b] - q[rc.b])});
+    }
+  }
+  state.counters["max_levels_from_bgr24"] = worst;
+  av_freep(&timed.data[0]);
+  av_freep(&reference.data[0]);
   av_freep(&src[0]);
 }
 BENCHMARK(BM_ConvertFrom420)

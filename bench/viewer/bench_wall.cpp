@@ -6,11 +6,16 @@
 //   render_thread_core_share: the whole render thread (with the panels' widgets and the swap);
 //   upload_ratio: bytes uploaded over bytes of pictures decoded (1.0 when every picture goes up
 //     once); reupload_ratio: what a pass that re-uploaded every slot with video would give;
+//   decoded_share: pictures decoded and stored over the pictures the streams sent (25 a second
+//     each); shown_share: pictures drawn at least once over pictures stored (the rest were
+//     replaced in their slot before an upload took them);
 //   latency_p50_ms, latency_p99_ms: from the SDK's frame callback to the end of the first draw
 //     hook that draws the picture (the widget drawing and the swap of that frame follow);
 //   process_cpu_per_s and raw_decode_cpu_per_s: CPU seconds a second of the whole process, and
 //     of bare libavcodec + swscale on the same pictures (the baseline, measured in the same run);
-//     wall_share_of_decode: the hooks' CPU over that baseline.
+//     wall_share_of_decode: the hooks' CPU over that baseline;
+//   rss_mib_per_channel: resident memory the live channels added, per channel, after warm-up;
+//   load_avg_1m: the machine's load when the run began (other work shares its cores).
 // Needs DISPLAY (an Xvfb is enough).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -54,6 +59,23 @@ double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// A field of /proc/self/status in KiB (VmRSS, VmHWM).
+long ProcStatusKiB(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
 }
 
 // Nanoseconds on a CPU of the kernel thread tid of this process.
@@ -126,17 +148,22 @@ HWND OpenWindow(int width, int height) {
 }
 
 struct Snapshot {
-  int64_t hookCpuNs, renderCpuNs, frames, uploaded, stored, shown;
+  int64_t hookCpuNs, renderCpuNs, frames, uploaded, stored, storedPictures, shown;
   double processCpu;
   std::chrono::steady_clock::time_point at;
 };
 
 Snapshot Take(RenderMain& viewer) {
   const WallStats& s = viewer.stats;
-  return {s.hookCpuNs.load(),   TaskCpuNs(s.renderThreadId.load()),
-          s.framesDrawn.load(), s.bytesUploaded.load(),
-          s.bytesStored.load(), s.picturesShown.load(),
-          ProcessCpuSeconds(),  std::chrono::steady_clock::now()};
+  return {s.hookCpuNs.load(),
+          TaskCpuNs(s.renderThreadId.load()),
+          s.framesDrawn.load(),
+          s.bytesUploaded.load(),
+          s.bytesStored.load(),
+          s.picturesStored.load(),
+          s.picturesShown.load(),
+          ProcessCpuSeconds(),
+          std::chrono::steady_clock::now()};
 }
 
 // Arguments: channels, picture height (640 x 360 streams come as the low quality, 1920 x 1080
@@ -147,6 +174,7 @@ void BM_WallLive(benchmark::State& state) {
   const int height = static_cast<int>(state.range(1));
   const int width = height * 16 / 9;
   const bool high = height > 360;
+  const double load = LoadAverage();
   const double rawPerPicture = RawDecodeSecondsPerPicture(width, height);
 
   SdkSimRecorder rec;
@@ -171,6 +199,7 @@ void BM_WallLive(benchmark::State& state) {
   // Each stream goes into the slot of its view's number: live slots start at 10 and are never
   // handed out twice, so live registrations could not give every run 128 textured slots.
   std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  const long rssBefore = ProcStatusKiB("VmRSS");
   std::vector<int64_t> streams;
   for (int ch = 0; ch < channels; ++ch) {
     const int64_t stream = ConnectThroughLibrary(Family::VideoNetClient, huser, ch, high);
@@ -180,6 +209,7 @@ void BM_WallLive(benchmark::State& state) {
     streams.push_back(stream);
   }
   std::this_thread::sleep_for(std::chrono::seconds(kWarmUpSeconds));
+  const double rssPerChannel = (ProcStatusKiB("VmRSS") - rssBefore) / 1024.0 / channels;
 
   for (auto _ : state) {
     const int64_t latencyFrom = viewer->stats.latencyCount.load();
@@ -197,9 +227,13 @@ void BM_WallLive(benchmark::State& state) {
     const double stored = static_cast<double>(b.stored - a.stored);
     state.counters["upload_ratio"] = stored > 0 ? (b.uploaded - a.uploaded) / stored : 0;
     // A pass per frame that re-uploads every slot with video: channels pictures per frame.
-    const double pictureBytes = static_cast<double>(PictureBytes(height, width));
-    state.counters["reupload_ratio"] = stored > 0 ? frames * channels * pictureBytes / stored : 0;
+    const double storedPictures = static_cast<double>(b.storedPictures - a.storedPictures);
+    state.counters["reupload_ratio"] = storedPictures > 0 ? frames * channels / storedPictures : 0;
     state.counters["pictures_shown_per_s"] = (b.shown - a.shown) / seconds;
+    state.counters["decoded_share"] = storedPictures / (channels * kFrameRate * seconds);
+    state.counters["shown_share"] = storedPictures > 0 ? (b.shown - a.shown) / storedPictures : 0;
+    state.counters["rss_mib_per_channel"] = rssPerChannel;
+    state.counters["load_avg_1m"] = load;
 
     std::vector<int64_t> latencies;
     const int64_t to = viewer->stats.latencyCount.load();
