@@ -4,6 +4,8 @@
 //   hook_ms_per_frame, hook_core_share: the render thread's CPU time in the update and draw
 //     hooks (uploads and the wall's drawing) per frame, and as a share of one core;
 //   render_thread_core_share: the whole render thread (with the panels' widgets and the swap);
+//   rasteriser_core_share: the software GL's own drawing threads (llvmpipe-N);
+//   other_threads_core_share: every other thread (decoder workers, the simulated SDK);
 //   upload_ratio: bytes uploaded over bytes of pictures decoded (1.0 when every picture goes up
 //     once); reupload_ratio: what a pass that re-uploaded every slot with video would give;
 //   decoded_share: pictures decoded and stored over the pictures the streams sent (25 a second
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -69,6 +72,26 @@ long ProcStatusKiB(const std::string& field) {
     if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
   }
   return 0;
+}
+
+// CPU nanoseconds so far of this process's software GL drawing threads and of all its threads.
+struct ThreadCpu {
+  int64_t rasteriserNs = 0, allNs = 0;
+};
+
+ThreadCpu ThreadsCpuNs() {
+  ThreadCpu t;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    std::ifstream stat(task.path() / "schedstat");
+    int64_t ns = 0;
+    stat >> ns;
+    t.allNs += ns;
+    if (name.rfind("llvmpipe", 0) == 0) t.rasteriserNs += ns;
+  }
+  return t;
 }
 
 double LoadAverage() {
@@ -149,21 +172,18 @@ HWND OpenWindow(int width, int height) {
 
 struct Snapshot {
   int64_t hookCpuNs, renderCpuNs, frames, uploaded, stored, storedPictures, shown;
+  ThreadCpu threads;
   double processCpu;
   std::chrono::steady_clock::time_point at;
 };
 
 Snapshot Take(RenderMain& viewer) {
   const WallStats& s = viewer.stats;
-  return {s.hookCpuNs.load(),
-          TaskCpuNs(s.renderThreadId.load()),
-          s.framesDrawn.load(),
-          s.bytesUploaded.load(),
-          s.bytesStored.load(),
-          s.picturesStored.load(),
-          s.picturesShown.load(),
-          ProcessCpuSeconds(),
-          std::chrono::steady_clock::now()};
+  return {s.hookCpuNs.load(),     TaskCpuNs(s.renderThreadId.load()),
+          s.framesDrawn.load(),   s.bytesUploaded.load(),
+          s.bytesStored.load(),   s.picturesStored.load(),
+          s.picturesShown.load(), ThreadsCpuNs(),
+          ProcessCpuSeconds(),    std::chrono::steady_clock::now()};
 }
 
 // Arguments: channels, picture height (640 x 360 streams come as the low quality, 1920 x 1080
@@ -223,7 +243,12 @@ void BM_WallLive(benchmark::State& state) {
     state.counters["frames_per_s"] = frames / seconds;
     state.counters["hook_ms_per_frame"] = frames > 0 ? hookSeconds * 1e3 / frames : 0;
     state.counters["hook_core_share"] = hookSeconds / seconds;
-    state.counters["render_thread_core_share"] = (b.renderCpuNs - a.renderCpuNs) * 1e-9 / seconds;
+    const int64_t renderNs = b.renderCpuNs - a.renderCpuNs;
+    const int64_t rasteriserNs = b.threads.rasteriserNs - a.threads.rasteriserNs;
+    state.counters["render_thread_core_share"] = renderNs * 1e-9 / seconds;
+    state.counters["rasteriser_core_share"] = rasteriserNs * 1e-9 / seconds;
+    state.counters["other_threads_core_share"] =
+        (b.threads.allNs - a.threads.allNs - renderNs - rasteriserNs) * 1e-9 / seconds;
     const double stored = static_cast<double>(b.stored - a.stored);
     state.counters["upload_ratio"] = stored > 0 ? (b.uploaded - a.uploaded) / stored : 0;
     // A pass per frame that re-uploads every slot with video: channels pictures per frame.
