@@ -4,7 +4,8 @@
 // is how many different pictures take turns: 1 stays in the CPU's cache, 16 (a 16-view wall of
 // 1080p) does not, as on the wall where a decoder worker wrote the picture last. Also asks the GL
 // which layout it takes for an RGBA8 texture without conversion, where it can say, and times
-// the colour conversions the decoder's worker would make for each layout.
+// the colour conversions the decoder's worker would make for each layout, and what drawing a
+// picture costs from packed pixels and from planes converted by a shader.
 // Needs DISPLAY (an Xvfb is enough).
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
@@ -178,6 +179,107 @@ void BM_AskTheGl(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AskTheGl)->Iterations(1);
+
+// Drawing one 1080p picture over a 1920 x 1080 target (the wall's pixels, whatever its grid):
+// from an RGBA8 texture by the fixed-function pipeline as the wall does, against from the three
+// decoded planes through a fragment shader that converts 4:2:0 to RGB (limited-range BT.601).
+const char* const kPlanesShader = R"(
+#version 120
+uniform sampler2D y, u, v;
+void main() {
+  vec2 t = gl_TexCoord[0].st;
+  float Y = 1.164 * (texture2D(y, t).r - 0.0627);
+  float U = texture2D(u, t).r - 0.502;
+  float V = texture2D(v, t).r - 0.502;
+  gl_FragColor = vec4(Y + 1.596 * V, Y - 0.392 * U - 0.813 * V, Y + 2.017 * U, 1.0);
+}
+)";
+
+GLuint PlanesProgram() {
+  const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+  glShaderSource(shader, 1, &kPlanesShader, nullptr);
+  glCompileShader(shader);
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, shader);
+  glLinkProgram(program);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  return linked ? program : 0;
+}
+
+void BM_DrawPicture(benchmark::State& state) {
+  const bool planes = state.range(0) == 1;
+  state.SetLabel(planes ? "three R8 planes, shader" : "RGBA8, fixed function");
+  if (!Screen().ok) {
+    state.SkipWithError("no GL context");
+    return;
+  }
+  GLuint target = 0, fbo = 0;
+  glGenTextures(1, &target);
+  glBindTexture(GL_TEXTURE_2D, target);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+
+  const Layout& l = kLayouts[planes ? 6 : 4];
+  const std::vector<Plane> sizes = PlanesOf(l);
+  std::vector<GLuint> textures(sizes.size());
+  glGenTextures(static_cast<GLsizei>(textures.size()), textures.data());
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(sizes[i].w) * sizes[i].h * l.bytesPerPixel,
+                               0x80);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+    glBindTexture(GL_TEXTURE_2D, textures[i]);
+    glTexImage2D(GL_TEXTURE_2D, 0, l.internalFormat, sizes[i].w, sizes[i].h, 0, l.format, l.type,
+                 bytes.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  glActiveTexture(GL_TEXTURE0);
+  const GLuint program = planes ? PlanesProgram() : 0;
+  if (planes && !program) {
+    state.SkipWithError("shader did not link");
+    return;
+  }
+  if (program) {
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "y"), 0);
+    glUniform1i(glGetUniformLocation(program, "u"), 1);
+    glUniform1i(glGetUniformLocation(program, "v"), 2);
+  } else {
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_2D);
+  }
+  glViewport(0, 0, kWidth, kHeight);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1, 0, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  for (auto _ : state) {
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 0);
+    glVertex2d(0, 1);
+    glTexCoord2d(1, 0);
+    glVertex2d(1, 1);
+    glTexCoord2d(1, 1);
+    glVertex2d(1, 0);
+    glTexCoord2d(0, 1);
+    glVertex2d(0, 0);
+    glEnd();
+    glFinish();
+  }
+  if (glGetError() != GL_NO_ERROR) state.SkipWithError("GL error");
+  glUseProgram(0);
+  glDisable(GL_TEXTURE_2D);
+  if (program) glDeleteProgram(program);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+  glDeleteTextures(1, &target);
+}
+BENCHMARK(BM_DrawPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The decoder's worker converts each 4:2:0 picture into the stored layout; what each costs, and
 // how far its colours lie from a conversion to 24-bit BGR of the same picture (in levels, 0-255).
