@@ -41,8 +41,8 @@ class FrameSink {
   virtual ~FrameSink() = default;
   // A picture of rows x cols in the picture layout (picture.size() is PictureBytes(rows, cols)).
   // The sink may swap picture with a buffer of its own, which the decoder then reuses for the
-  // next picture of the channel. Runs on a decoder worker, several at once for
-  // different channels, never two at once for one channel.
+  // next picture of the channel. Runs on a decoder worker, several at once for different
+  // channels, never two at once for one channel.
   virtual void StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& picture,
                           int sourceType, const StoreGuard& guard) = 0;
 };

@@ -1,8 +1,8 @@
 // How a decoded picture lies in memory from the decoder's colour conversion, through the channel
 // slot, to the wall's texture: four bytes a pixel in the order R, G, B, A (A opaque), rows from
 // the top of the image down, no padding between rows. A GL copies this layout into an RGBA8
-// texture as it stands; three-byte pixels it converts one by one, ten times slower on software
-// GL (bench_gl_upload measures both).
+// texture as it stands; three-byte pixels, and on software GL even BGRA, it converts pixel by
+// pixel, seven to thirteen times slower there (bench_gl_upload measures each).
 #pragma once
 
 #include <cstddef>

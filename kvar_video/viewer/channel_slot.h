@@ -22,9 +22,9 @@ class ChannelSlot {
   ChannelSlot(const ChannelSlot&) = delete;
   ChannelSlot& operator=(const ChannelSlot&) = delete;
 
-  // Guards pixels, frameMat and arrivalNs: while it is free, pixels holds
-  // PictureBytes(frameMat.rows, frameMat.cols) bytes. newFrame and hasVideo change under it too, so
-  // an upload that clears newFrame has copied exactly the picture that set it.
+  // Guards pixels, frameMat and arrivalNs: while it is free, pixels holds exactly
+  // PictureBytes(frameMat.rows, frameMat.cols) bytes. newFrame and hasVideo change under it too,
+  // so an upload that clears newFrame has copied exactly the picture that set it.
   std::mutex frameMutex;
   std::atomic<int> sourceType{SlotSource_None};
   std::atomic<int> quality{StreamQuality_Unknown};
