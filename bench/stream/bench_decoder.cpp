@@ -1,5 +1,5 @@
 // Throughput of MultiChannelDecoder beside raw libavcodec (one context per stream, the same
-// number of threads, the same BGR conversion), and push-to-store latency of 16 real-time 1080p
+// number of threads, the same colour conversion), and push-to-store latency of 16 real-time 1080p
 // streams with the peak memory of the queues.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "multi_channel_decoder.h"
+#include "picture_layout.h"
 #include "sdk_sim_control.h"
 #include "sim_capture.h"
 
@@ -89,7 +90,7 @@ void BM_MultiChannelDecoder(benchmark::State& state) {
 }
 
 // The same packets through plain FFmpeg contexts, channels spread over as many threads as the
-// decoder has workers, each picture converted to BGR as the decoder does.
+// decoder has workers, each picture converted as the decoder does.
 void BM_RawLibavcodec(benchmark::State& state) {
   const std::vector<CapturedFrame>* loop = ArgFrames(state);
   if (!loop) return;
@@ -115,7 +116,7 @@ void BM_RawLibavcodec(benchmark::State& state) {
         AVPacket* packet = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();
         SwsContext* sws = nullptr;
-        std::vector<uint8_t> bgr;
+        std::vector<uint8_t> picture;
         for (int i = 0; i < kLoopFrames; ++i) {
           for (AVCodecContext* ctx : ctxs) {
             av_new_packet(packet, static_cast<int>(frames[i].bytes.size()));
@@ -125,11 +126,11 @@ void BM_RawLibavcodec(benchmark::State& state) {
             while (avcodec_receive_frame(ctx, frame) == 0) {
               sws = sws_getCachedContext(sws, frame->width, frame->height,
                                          static_cast<AVPixelFormat>(frame->format), frame->width,
-                                         frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
+                                         frame->height, kPicturePixelFormat, SWS_BILINEAR, nullptr,
                                          nullptr, nullptr);
-              bgr.resize(static_cast<size_t>(frame->width) * frame->height * 3);
-              uint8_t* dst[4] = {bgr.data(), nullptr, nullptr, nullptr};
-              int stride[4] = {frame->width * 3, 0, 0, 0};
+              picture.resize(PictureBytes(frame->height, frame->width));
+              uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
+              int stride[4] = {frame->width * kPictureBytesPerPixel, 0, 0, 0};
               sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
               av_frame_unref(frame);
               decoded.fetch_add(1, std::memory_order_relaxed);

@@ -1,6 +1,6 @@
 // The FFmpeg state of one channel: its H.264 and H.265 decoder contexts (each opened on first
 // need), the codec chosen from the stream's parameter sets, a reusable picture, a cached
-// conversion context and the BGR buffer handed to the sink. Only the worker that holds the
+// conversion context and the picture buffer handed to the sink. Only the worker that holds the
 // channel touches it.
 #pragma once
 
@@ -56,5 +56,5 @@ class ChannelDecoder {
   uint32_t generation_ = 0;
   AVFrame* frame_ = nullptr;
   SwsContext* sws_ = nullptr;
-  std::vector<uint8_t> bgr_;
+  std::vector<uint8_t> picture_;  // in the picture layout
 };

@@ -34,9 +34,9 @@ int ControlThroughLibrary(Family family, int64_t stream, int command);
 // calls left out.
 std::vector<std::string> SdkCalls();
 
-// The BGR pixel of the slot's latest picture at (x, y), read under its frame mutex; false while
-// the slot has no picture of at least that size.
-bool SlotPixel(ChannelSlot& slot, int x, int y, uint8_t bgr[3]);
+// The red, green and blue of the slot's latest picture at (x, y), read under its frame mutex; false
+// while the slot has no picture of at least that size.
+bool SlotPixel(ChannelSlot& slot, int x, int y, uint8_t rgb[3]);
 // True when the slot holds a width x height picture whose top area shows the colour of device
 // channel `channel` (within a codec's tolerance).
 bool SlotShowsChannel(ChannelSlot& slot, int width, int height, int channel);
