@@ -1,5 +1,6 @@
 #include "label.h"
 
+#include "font_internal.h"
 #include "widget_draw.h"
 
 Label::Label(Widget* parent, const std::string& caption, gxFont* font, const std::string& fontName,
