@@ -17,6 +17,13 @@ gxGLDevice::gxGLDevice() {
 
 gxGLDevice::~gxGLDevice() {
   if (log_memory_manager.load()) LogPrintRaw("~gxGLDevice() delete");
+  // A device released without gxGL_Delete (the registry's own release at unload) stops its
+  // screen first: until its render thread has ended it draws the widgets and runs the callbacks
+  // that go below. After gxGL_Delete the thread has ended and this changes nothing.
+  if (gl) {
+    gl->GlClose();
+    gl->CallbackFunctionClear();
+  }
   image_list.clear();
   ui_list.clear();
   gl.reset();

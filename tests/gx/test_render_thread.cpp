@@ -207,6 +207,52 @@ TEST(RenderThread, DeleteJoinsAndNoHookRunsAfterwards) {
   EXPECT_TRUE(vec_gl_device.empty());
 }
 
+// Counts the frames that draw it once its destructor has begun; the destructor waits long enough
+// for several frames to come.
+class DyingProbe : public Widget {
+ public:
+  DyingProbe(Widget* parent, std::atomic<int>* drawn, std::atomic<int>* drawnWhileDying)
+      : Widget(parent), drawn_(drawn), drawnWhileDying_(drawnWhileDying) {}
+  ~DyingProbe() override {
+    dying_ = true;
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  void Draw(double) override {
+    ++*drawn_;
+    if (dying_) ++*drawnWhileDying_;
+  }
+
+ private:
+  std::atomic<int>* drawn_;
+  std::atomic<int>* drawnWhileDying_;
+  std::atomic<bool> dying_{false};
+};
+
+// As at unload: the registry lets a device go without gxGL_Delete while its screen runs.
+TEST(RenderThread, DeviceReleasedWithoutDeleteStopsItsScreenBeforeItsWidgetsGo) {
+  std::atomic<int> drawn{0}, drawnWhileDying{0}, hooks{0};
+  std::function<void()> count = [&] { ++hooks; };
+  gxGL* gl = gxGL_NewInstance();
+  std::shared_ptr<gxGLDevice> device;
+  {
+    std::lock_guard<std::recursive_mutex> registry(RegistryMutex());
+    device = vec_gl_device.back();
+    device->ui_list.push_back(std::make_shared<DyingProbe>(gl, &drawn, &drawnWhileDying));
+  }
+  gxGL_SetCallBack_GlInit(gl, &count);
+  gxGL_SetCallBack_GlDraw(gl, &count);
+  gxGL_Start(gl, false);
+  ASSERT_TRUE(WaitUntil([&] { return drawn.load() >= 2; }));
+  {
+    std::lock_guard<std::recursive_mutex> registry(RegistryMutex());
+    vec_gl_device.clear();
+    map_gl_ui.clear();
+  }
+  device.reset();
+  EXPECT_EQ(drawnWhileDying.load(), 0);
+  EXPECT_GE(drawn.load(), 2);
+}
+
 // Thread ids are reused once a thread is joined: a thread started after the render thread has
 // ended must not be taken for it (it could neither restart nor delete the screen).
 TEST(RenderThread, ThreadsStartedAfterTheRenderThreadEndedMayRestartAndDelete) {
