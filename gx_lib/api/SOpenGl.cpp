@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "SControl.h"
+#include "design_units.h"
 #include "gl_device.h"
 #include "gx_gl_api.h"
 #include "gx_log.h"
@@ -130,11 +131,11 @@ void SOpenGl::UpdateControlBounds(SControl& control, glm::dvec2 scale, double fo
   Widget* w = control.Get();
   if (!w) return;
   const auto lock = LockUi();
-  w->position = glm::ivec2(static_cast<int>(w->basePosition.x * scale.x),
-                           static_cast<int>(w->basePosition.y * scale.y));
-  w->size = glm::ivec2(static_cast<int>(w->baseSize.x * scale.x),
-                       static_cast<int>(w->baseSize.y * scale.y));
-  if (fontFactor > 0) w->textFontSize = static_cast<int>(fontFactor * scale.x);
+  w->position = glm::ivec2(ToWholeUnits(w->basePosition.x * scale.x),
+                           ToWholeUnits(w->basePosition.y * scale.y));
+  w->size =
+      glm::ivec2(ToWholeUnits(w->baseSize.x * scale.x), ToWholeUnits(w->baseSize.y * scale.y));
+  if (fontFactor > 0) w->textFontSize = ToWholeUnits(fontFactor * scale.x);
 }
 
 LRESULT CALLBACK SOpenGl::GlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

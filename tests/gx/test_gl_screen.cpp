@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <future>
 #include <glm/vec4.hpp>
+#include <limits>
 #include <memory>
 
 #include "SControl.h"
+#include "gl_object.h"
 #include "gl_test_host.h"
 #include "gx_gl_api.h"
 #include "window_test_seam.h"
@@ -327,6 +329,56 @@ TEST(GlScreen, HostClassOperations) {
   host.Screen()->removeWidget(&w);
   host.Delete_GL();
   EXPECT_EQ(host.Get(), nullptr);
+}
+
+// Scales a host sets can put sizes and points far beyond an int; each conversion stops at a
+// billion design units or pixels, as pointer input does, and NaN counts as 0.
+TEST(GlScreen, HostSetScalesBeyondAnyWindowConvertAtTheLimit) {
+  constexpr int kLimit = 1000000000;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct SizeCase {
+    const char* what;
+    float w, h;
+    glm::ivec2 size;
+  };
+  const SizeCase sizes[] = {
+      {"huge design size", 1e20f, 1e20f, {kLimit, kLimit}},
+      {"huge negative width", -1e20f, 5.5f, {-kLimit, 5}},
+      {"no width at all", nan, 7.9f, {0, 7}},
+  };
+  for (const SizeCase& c : sizes) {
+    SCOPED_TRACE(c.what);
+    gxGL screen;
+    screen.SetAutoScale(c.w, c.h, AutoScale_Stretch);
+    screen.GlResize(800, 600);
+    EXPECT_EQ(screen.size, c.size);
+  }
+
+  TestHost host;
+  host.CreateSub(nullptr);
+  ASSERT_NE(host.Get(), nullptr);
+  Widget w(host.GetDC());
+  w.basePosition = {3, 4};
+  w.baseSize = {30, 21};
+  SControl control(&w);
+  host.UpdateControlBounds(control, glm::dvec2(1e20, -1e20), 1e20);
+  EXPECT_EQ(w.position, glm::ivec2(kLimit, -kLimit));
+  EXPECT_EQ(w.size, glm::ivec2(kLimit, -kLimit));
+  EXPECT_EQ(w.textFontSize, kLimit);
+  host.Screen()->removeWidget(&w);
+  host.Delete_GL();
+
+  // A press at window pixel (5, 5) of a design 1e20 wide lands at the limit: an object placed
+  // there takes it.
+  gxGL screen;
+  GlObject far(10, 10, kLimit - 5, kLimit - 5, false, 0);
+  screen.GlAddOjbect(&far);
+  screen.SetAutoScale(1e20f, 1e20f, AutoScale_Stretch);
+  ASSERT_TRUE(StartHeadless(screen, 800, 600));
+  EXPECT_EQ(far.y, 600 - (kLimit - 5));
+  screen.KeyEventFuncs(KeyEvent_LButtonDown, DPoint(5, 5), 0);
+  EXPECT_TRUE(far.checked);
+  screen.GlClose();
 }
 
 TEST(GlScreen, WindowProcedureFeedsTheHost) {
