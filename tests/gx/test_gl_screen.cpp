@@ -431,6 +431,71 @@ TEST(GlScreen, DestroyedHostLeavesNoPointerInItsWindow) {
   SendMessageW(window.hwnd, WM_SIZE, 0, MAKELPARAM(10, 10));
 }
 
+// A host whose input hook counts the calls that come once its destructor has begun; the
+// destructor, after Delete_GL as every derived class does, takes a while.
+class DyingHost : public TestHost {
+ public:
+  explicit DyingHost(std::atomic<int>* lateCalls) : lateCalls_(lateCalls) {}
+  ~DyingHost() override {
+    Delete_GL();
+    dying_ = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  void OnGlKeyEvent(KeyEvent event, int x, int y, int delta) override {
+    if (dying_) ++*lateCalls_;
+    TestHost::OnGlKeyEvent(event, x, y, delta);
+  }
+
+ private:
+  std::atomic<int>* lateCalls_;
+  std::atomic<bool> dying_{false};
+};
+
+// The window's messages keep coming while its host is destroyed on another thread: none may
+// reach the host once its destructor has begun (without the detach they reach the derived part
+// as it goes, then the half-destroyed base and its pure hooks).
+TEST(GlScreen, HostDestroyedWhileItsWindowSendsGetsNoMessageOnceItsDestructorBegan) {
+  std::atomic<int> lateCalls{0}, sent{0};
+  auto host = std::make_unique<DyingHost>(&lateCalls);
+  TestWindow window(64, 64, host.get());
+  host->Create(window.hwnd, false);
+  ASSERT_NE(host->Screen(), nullptr);
+  std::atomic<bool> stop{false};
+  // The window procedure on a thread of its own, as the window's thread would run it.
+  std::thread sender([&] {
+    while (!stop.load()) {
+      SOpenGl::GlWindowProc(window.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+      ++sent;
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return sent.load() > 100; }));
+  host.reset();
+  const int after = sent.load();
+  EXPECT_TRUE(WaitUntil([&] { return sent.load() > after + 100; }));
+  stop = true;
+  sender.join();
+  EXPECT_EQ(lateCalls.load(), 0);
+  EXPECT_EQ(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA), 0);
+}
+
+// Delete_GL takes the object out of its window; creating again on that window puts it back.
+TEST(GlScreen, DeleteDetachesTheWindowAndCreateOnItAttachesItAgain) {
+  TestHost host;
+  TestWindow window(64, 64, &host);
+  const LONG_PTR self = reinterpret_cast<LONG_PTR>(&host);
+  host.Create(window.hwnd, false);
+  EXPECT_EQ(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA), self);
+  host.Delete_GL();
+  EXPECT_EQ(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA), 0);
+  SendMessageW(window.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+  EXPECT_TRUE(host.keys.empty()) << "a detached window reaches no hook";
+  host.Create(window.hwnd, false);
+  EXPECT_EQ(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA), self);
+  SendMessageW(window.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+  std::lock_guard<std::mutex> lock(host.keysMutex);
+  EXPECT_EQ(host.keys.size(), 1u);
+}
+
 TEST(GlScreen, ViewerReplacedTenTimesOnOneWindowLeaksNoContext) {
   TestWindow window(128, 96, nullptr);
   const long contexts_before = platform_test::LiveGlContexts();
