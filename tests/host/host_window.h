@@ -1,7 +1,10 @@
 // What the host test programs share: a host's window with its own message loop, whose
 // procedure forwards keys and characters to the screen and leaves the rest to the toolkit's
-// ready-made procedure, and a wait for a condition.
+// ready-made procedure, the projection a host's draw hook sets, a wait for a condition and a
+// colour comparison.
 #pragma once
+
+#include <GL/gl.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +22,30 @@ inline bool WaitUntil(const std::function<bool()>& condition) {
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// The host draws with its own projection, as the video wall does: y up from the bottom left,
+// translated so that y = 0 is the window's top and widgets' negative y runs downwards. The
+// frame starts black.
+inline void ClearAndProjectFromTheTopLeft(const Size2D& size) {
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glViewport(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, size.width, 0, size.height, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslated(0, size.height, 0);
+}
+
+// Colours within 40 of each other in every channel: linear filtering blends neighbours.
+inline bool Near(unsigned long got, unsigned long want) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = static_cast<int>(got >> shift & 0xFF), b = static_cast<int>(want >> shift & 0xFF);
+    if (a - b > 40 || b - a > 40) return false;
   }
   return true;
 }

@@ -35,6 +35,7 @@ class Cell {
 namespace {
 
 using host_test::HostWindow;
+using host_test::Near;
 using host_test::WaitUntil;
 
 constexpr int kWindowW = 520, kWindowH = 320;
@@ -95,16 +96,7 @@ class ClassHost : public SOpenGl {
   }
   void GlUpdate() override {}
   void GlDraw() override {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const Size2D size = GetWindowSize();
-    glViewport(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, size.width, 0, size.height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0, size.height, 0);
+    host_test::ClearAndProjectFromTheTopLeft(GetWindowSize());
     glColor4f(1, 1, 1, 1);
     if (GlImage* picture = image.Get()) picture->DrawImage(kDrawX, -kImageY, 30, 20);
     pngObject.DrawTextureImage2DNoScale(kDrawX, -kPngObjectY, true);
@@ -127,14 +119,6 @@ class ClassHost : public SOpenGl {
   std::atomic<bool> built{false};
   std::atomic<int> draws{0};
 };
-
-bool Near(unsigned long got, unsigned long want) {
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int a = static_cast<int>(got >> shift & 0xFF), b = static_cast<int>(want >> shift & 0xFF);
-    if (a - b > 40 || b - a > 40) return false;
-  }
-  return true;
-}
 
 TEST(HostClasses, ExportedClassesBuildDrawAndAnswerThroughThePublicHeaders) {
   ASSERT_TRUE(platform_tests::UsePrivateDisplay()) << "no X server";

@@ -24,6 +24,7 @@
 namespace {
 
 using host_test::HostWindow;
+using host_test::Near;
 using host_test::WaitUntil;
 
 // Where each panel puts its widgets, in window pixels (design units: the screen does not scale).
@@ -85,19 +86,8 @@ class PanelHost : public SOpenGl {
     built = true;
   }
   void GlUpdate() override {}
-  // The host draws with its own projection, as the video wall does: y up from the bottom left,
-  // translated so that y = 0 is the window's top and widgets' negative y runs downwards.
   void GlDraw() override {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const Size2D size = GetWindowSize();
-    glViewport(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, size.width, 0, size.height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0, size.height, 0);
+    host_test::ClearAndProjectFromTheTopLeft(GetWindowSize());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     hookImage.Draw(kHookPicture.x, -kHookPicture.y, kHookPicture.w, kHookPicture.h);
@@ -203,14 +193,6 @@ class PanelHost : public SOpenGl {
   std::atomic<bool> built{false};
   std::atomic<int> draws{0};
 };
-
-bool Near(unsigned long got, unsigned long want) {
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int a = static_cast<int>(got >> shift & 0xFF), b = static_cast<int>(want >> shift & 0xFF);
-    if (a - b > 40 || b - a > 40) return false;  // linear filtering blends neighbours
-  }
-  return true;
-}
 
 TEST(HostPanel, EveryWidgetKindThroughBothFacesClicksTypesAndDraws) {
   ASSERT_TRUE(platform_tests::UsePrivateDisplay()) << "no X server";
