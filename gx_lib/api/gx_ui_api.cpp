@@ -11,6 +11,7 @@
 #include "combo_box.h"
 #include "gl_device.h"
 #include "gl_render.h"
+#include "font_internal.h"
 #include "gx_font.h"
 #include "gx_ui_internal.h"
 #include "label.h"

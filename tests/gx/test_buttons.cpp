@@ -414,7 +414,55 @@ TEST_F(ComboTest, SetItemsFromAnItemsCallbackReplacesTheButtonsSafely) {
   EXPECT_EQ(combo->caption(), "1");
 }
 
-TEST(ComboBox, OutOfRangeSelectionsAndEmptyListsChangeNothing) {
+// Emptied from an item's own callback: the pressed item is freed only after its event, at the
+// next draw. Every child of the popup goes, the box's and others; one that neither the box nor
+// the screen's device holds stays its maker's.
+TEST_F(ComboTest, AnEmptyListEmptiesTheBoxAndItsWholePopup) {
+  auto stranger = std::make_unique<Widget>();
+  std::weak_ptr<Widget> adopted;
+  size_t owned = 0;
+  {
+    auto lock = Host().LockUi();
+    auto extra = std::make_shared<Button>(combo->popup(), "extra", nullptr);
+    ASSERT_TRUE(AdoptUi(combo, extra));
+    adopted = extra;
+    stranger->parent = combo->popup();
+    combo->popup()->children.push_back(stranger.get());
+    owned = Device().ui_list.size();
+    combo->setCallback([&](int) { combo->setItems({}); });
+  }
+  Click(70, 215);
+  Capture();
+  Click(70, ItemY(1));
+  {
+    auto lock = Host().LockUi();
+    EXPECT_TRUE(combo->items.empty());
+    EXPECT_TRUE(combo->shortItems.empty());
+    EXPECT_EQ(combo->caption(), "");
+    EXPECT_EQ(combo->getSelectedIndex(), -1);
+    EXPECT_TRUE(combo->itemButtons().empty());
+    EXPECT_TRUE(combo->popup()->children.empty());
+    EXPECT_EQ(combo->popup()->size, glm::ivec2(120, 30)) << "the empty top row alone";
+    EXPECT_EQ(combo->popup()->position, glm::ivec2(10, 170));
+    EXPECT_EQ(stranger->parent, nullptr);
+    EXPECT_EQ(Device().ui_list.size(), owned - 4) << "three items and the extra button";
+  }
+  Capture();  // the box's draw frees the pressed item and the extra button
+  EXPECT_TRUE(adopted.expired());
+
+  Click(70, 215);  // the emptied popup opens with nothing in it
+  Capture();
+  EXPECT_EQ(At(70, 215), kBlue) << "the box is pushed while open";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(At(70, ItemY(i)), kBlack) << "no row of item " << i;
+  {
+    auto lock = Host().LockUi();
+    combo->setItems({"again"});
+    EXPECT_EQ(combo->caption(), "again");
+    EXPECT_EQ(combo->itemButtons().size(), 1u);
+  }
+}
+
+TEST(ComboBox, OutOfRangeSelectionsChangeNothing) {
   Widget parent;  // a tree without a screen: the box keeps its popup and items itself
   ComboBox fresh(&parent, nullptr);
   EXPECT_EQ(fresh.getSelectedIndex(), -1);
@@ -434,8 +482,6 @@ TEST(ComboBox, OutOfRangeSelectionsAndEmptyListsChangeNothing) {
   const Case cases[] = {
       {"negative index", [&] { combo.setSelectedIndex(-1); }},
       {"index past the end", [&] { combo.setSelectedIndex(3); }},
-      {"empty item list", [&] { combo.setItems({}); }},
-      {"empty lists", [&] { combo.setItems({}, {}); }},
       {"a stale item index", [&] { combo.onItemSelected(7); }},
   };
   for (const Case& c : cases) {
