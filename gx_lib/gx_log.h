@@ -8,8 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "win32.h"
 
@@ -33,6 +35,24 @@ std::string StringFormat(const std::string& format, Args... args) {
 }
 #pragma GCC diagnostic pop
 
+// A static that is never destroyed, for state that lines may still use while a library unloads.
+// It lives in the library's own storage, not on the heap, so a library that is unloaded and
+// loaded again leaves nothing behind.
+template <typename T>
+class NeverDestroyed {
+ public:
+  template <typename... Args>
+  explicit NeverDestroyed(Args&&... args) {
+    new (storage_) T(std::forward<Args>(args)...);
+  }
+  NeverDestroyed(const NeverDestroyed&) = delete;
+  NeverDestroyed& operator=(const NeverDestroyed&) = delete;
+  T& get() { return *std::launder(reinterpret_cast<T*>(storage_)); }
+
+ private:
+  alignas(T) unsigned char storage_[sizeof(T)];
+};
+
 namespace gx_log_detail {
 
 struct ConsoleCache {
@@ -42,8 +62,8 @@ struct ConsoleCache {
 };
 
 inline ConsoleCache& Cache() {
-  static ConsoleCache* cache = new ConsoleCache;  // never destroyed: lines may print at unload
-  return *cache;
+  static NeverDestroyed<ConsoleCache> cache;  // lines may print at unload
+  return cache.get();
 }
 
 // Tests only: forget the cached console, as in a freshly loaded library.

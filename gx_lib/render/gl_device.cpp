@@ -8,8 +8,8 @@ std::vector<std::shared_ptr<gxGLDevice>> vec_gl_device;
 std::unordered_map<Widget*, Widget*> map_gl_ui;
 
 std::recursive_mutex& RegistryMutex() {
-  static std::recursive_mutex* mutex = new std::recursive_mutex;  // outlives unload-time devices
-  return *mutex;
+  static NeverDestroyed<std::recursive_mutex> mutex;  // outlives unload-time devices
+  return mutex.get();
 }
 
 gxGLDevice::gxGLDevice() {

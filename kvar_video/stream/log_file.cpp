@@ -4,12 +4,14 @@
 #include <ctime>
 #include <mutex>
 
+#include "gx_log.h"
+
 namespace {
 
 // Many threads log at once; one writer at a time keeps every line whole and in order.
 std::mutex& LogFileMutex() {
-  static std::mutex* mutex = new std::mutex;  // never destroyed: lines may be written at unload
-  return *mutex;
+  static NeverDestroyed<std::mutex> mutex;  // lines may be written at unload
+  return mutex.get();
 }
 
 std::string LocalTimeText() {
