@@ -21,6 +21,7 @@ extern "C" {
 }
 
 #include "camera_streams.h"
+#include "channel_decoder.h"
 #include "multi_channel_decoder.h"
 #include "sdk_sim_control.h"
 #include "sim_capture.h"
@@ -93,6 +94,13 @@ const std::vector<CapturedFrame>* ArgFrames(benchmark::State& state) {
 
 bool IsHevc(benchmark::State& state) { return kStreams[state.range(0)].hevc; }
 
+// The threads the decoder gives each context of the stream when that many channels are busy.
+int ThreadsFor(benchmark::State& state, int channels) {
+  const StreamRow& row = kStreams[state.range(0)];
+  if (static_cast<int64_t>(row.width) * row.height < ChannelDecoder::kMinThreadedPixels) return 1;
+  return MultiChannelDecoder::ThreadsPerChannel(channels);
+}
+
 class CountingSink : public FrameSink {
  public:
   void StoreFrame(int, int, int, std::vector<uint8_t>&, int, const StoreGuard&) override {
@@ -112,35 +120,49 @@ void SetRate(benchmark::State& state, int64_t pictures) {
       benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
 }
 
-// One pass: every channel's loop pushed as fast as the decoder takes it. A context with frame
-// threads gives its last pictures only when more packets follow, so the loop's first frames
-// follow it once more; the pass ends when every loop picture is stored.
+// Every channel's loop pushed as fast as the decoder takes it, on a decoder that has decoded
+// one loop already (its contexts are open with their threads). A frame-threaded context gives
+// its last pictures out only when more packets follow, so a pass ends when all but those have
+// been stored.
 void BM_MultiChannelDecoder(benchmark::State& state) {
   const std::vector<CapturedFrame>* loop = ArgFrames(state);
   if (!loop) return;
   const auto& frames = *loop;
   const int channels = static_cast<int>(state.range(1));
-  const int64_t wanted = static_cast<int64_t>(channels) * kLoopFrames;
-  int64_t pictures = 0;
-  for (auto _ : state) {
-    CountingSink sink;
-    MultiChannelDecoder decoder(sink);
-    decoder.StartDecoder();
-    for (int i = 0; i < kLoopFrames + MultiChannelDecoder::kMaxThreadsPerChannel; ++i) {
+  CountingSink sink;
+  MultiChannelDecoder decoder(sink);
+  decoder.StartDecoder();
+  int64_t pushed = 0;
+  // False when the pictures stop coming (a stream that overflowed its queue, say).
+  auto pass = [&] {
+    for (int i = 0; i < kLoopFrames; ++i) {
       for (int ch = 0; ch < channels; ++ch) {
-        while (decoder.QueuedPackets(ch) >= kPushAhead) {
+        while (decoder.QueuedPackets(ch) >= kPushAhead ||
+               decoder.GetStats().queuedBytes > MultiChannelDecoder::kMaxQueuedBytes / 2) {
           std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
-        decoder.pushFrame(ch, VideoNetDescriptor(frames[i % kLoopFrames]));
+        decoder.pushFrame(ch, VideoNetDescriptor(frames[i]));
       }
     }
-    while (sink.stored.load() < wanted) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    pictures += wanted;
-    state.PauseTiming();
-    decoder.Stop();
-    state.ResumeTiming();
+    pushed += static_cast<int64_t>(channels) * kLoopFrames;
+    const int64_t held =
+        static_cast<int64_t>(channels) * (MultiChannelDecoder::kMaxThreadsPerChannel - 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sink.stored.load() < pushed - held) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  };
+  bool ok = pass();
+  const int64_t before = sink.stored.load();
+  for (auto _ : state) {
+    if (ok) ok = pass();
   }
-  SetRate(state, pictures);
+  if (!ok) state.SkipWithError("pictures stopped coming");
+  SetRate(state, sink.stored.load() - before);
+  state.counters["threads_per_context"] = ThreadsFor(state, channels);
+  decoder.Stop();
 }
 
 // Decodes the loop on each context, converting every picture to BGR as the decoder does, and
@@ -203,7 +225,7 @@ void BM_RawLibavcodec(benchmark::State& state) {
   const bool hevc = IsHevc(state);
   const int channels = static_cast<int>(state.range(1));
   const int threads = std::min(channels, MultiChannelDecoder::kWorkerCount);
-  const int perContext = MultiChannelDecoder::ThreadsPerChannel(channels);
+  const int perContext = ThreadsFor(state, channels);
   state.counters["threads_per_context"] = perContext;
   int64_t pictures = 0;
   for (auto _ : state) {
