@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera_streams.h"
 #include "channel_decoder.h"
 #include "console_test_seam.h"
 #include "gx_log.h"
@@ -309,6 +310,55 @@ TEST(MultiChannelDecoder, PicturesTakeTheDecodedFramesSize) {
     EXPECT_EQ(pictures[i].cols, isLarge ? 640 : 320) << i;
     EXPECT_EQ(pictures[i].rows, isLarge ? 360 : 240) << i;
     EXPECT_EQ(pictures[i].source, i >= 50 ? SlotSource_P2P : SlotSource_VideoNetClient) << i;
+  }
+}
+
+// A picture larger than any camera makes is dropped with one red line for the burst, before the
+// conversion sizes a buffer for it; the channel then shows its next good stream.
+TEST(MultiChannelDecoder, DropsPicturesLargerThanAnyCameraAndGoesOn) {
+  const auto& good = H264Small();
+  ASSERT_FALSE(good.empty());
+  struct Row {
+    const char* what;
+    bool hevc;
+    int width;
+    int height;
+  } rows[] = {
+      {"H.264 8200 pixels wide", false, 8200, 16},
+      {"H.264 8200 pixels high", false, 16, 8200},
+      {"H.265 8200 pixels wide", true, 8200, 64},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string error;
+    const auto huge =
+        CameraFrames({row.hevc, row.width, row.height, 300, 5}, testing::TempDir(), &error);
+    ASSERT_EQ(huge.size(), 5u) << error;
+    RecordingSink sink;
+    MultiChannelDecoder decoder(sink);
+    decoder.StartDecoder();
+    // Past the last row's line: the limit lets one through a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    BeginConsoleCapture();
+    for (const auto& f : huge) PushVnc(decoder, 3, f);
+    for (int i = 0; i < 25; ++i) PushVnc(decoder, 3, good[i]);
+    ASSERT_TRUE(WaitUntil([&] { return sink.Count(3) == 25; }));
+    const auto lines = platform_test::ConsoleCaptureEnd();
+    int dropLines = 0;
+    for (const auto& rec : lines) {
+      if (rec.second.find("larger than any camera") == std::string::npos) continue;
+      ++dropLines;
+      EXPECT_EQ(rec.first, FOREGROUND_RED | FOREGROUND_INTENSITY) << rec.second;
+      EXPECT_NE(rec.second.find(std::to_string(row.width) + " x " + std::to_string(row.height)),
+                std::string::npos)
+          << rec.second;
+    }
+    EXPECT_EQ(dropLines, 1);
+    EXPECT_FALSE(sink.badSize());
+    for (const Picture& p : sink.Pictures(3)) {
+      EXPECT_EQ(p.cols, 320);
+      EXPECT_EQ(p.rows, 240);
+    }
   }
 }
 

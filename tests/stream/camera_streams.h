@@ -1,7 +1,8 @@
 // Camera-like encoded streams for the decoder benchmarks: textured content that moves and carries
 // sensor noise, encoded with libx264 / libx265 at a camera's bit rate, no B-frames, one key frame
 // a second with its parameter sets in band. Encoding a 4K loop takes a while, so each loop is
-// written under the build tree once and read back by later runs. Called from benchmark setup.
+// written under a cache directory once and read back by later runs. Called from benchmark and
+// test setup.
 #pragma once
 
 #include <string>

@@ -75,7 +75,8 @@ Scene MakeScene(int width, int height) {
     for (int x = 0; x < width / 2; ++x) {
       const size_t i = static_cast<size_t>(y) * (width / 2) + x;
       s.u[i] = static_cast<uint8_t>(std::clamp(128 + (coarse(2 * x, 2 * y) - 128) / 4, 16, 240));
-      s.v[i] = static_cast<uint8_t>(std::clamp(128 - (coarse(2 * y, 2 * x) - 128) / 5, 16, 240));
+      const int shifted = (2 * x + width / 2) % (width - 1);
+      s.v[i] = static_cast<uint8_t>(std::clamp(128 - (coarse(shifted, 2 * y) - 128) / 5, 16, 240));
     }
   }
   return s;
@@ -104,7 +105,7 @@ void Paint(AVFrame* f, const Scene& s, int i, Random& rnd) {
 }
 
 std::string CachePath(const CameraStream& c, const std::string& dir) {
-  return dir + "/camera_v1_" + (c.hevc ? "h265_" : "h264_") + std::to_string(c.width) + "x" +
+  return dir + "/camera_v2_" + (c.hevc ? "h265_" : "h264_") + std::to_string(c.width) + "x" +
          std::to_string(c.height) + "_" + std::to_string(c.kbps) + "k_" + std::to_string(c.frames) +
          ".bin";
 }
