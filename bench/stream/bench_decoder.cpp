@@ -29,9 +29,9 @@ extern "C" {
 namespace {
 
 constexpr int kLoopFrames = 50;  // two seconds at 25 frames a second, two key frames
-// Frames a channel may have queued while the benchmark pushes: below the queue's limits even
-// for the heaviest stream, and enough that a worker never waits for the pusher.
-constexpr size_t kPushAhead = 8;
+// Frames a channel of a heavy stream may have queued while the benchmark pushes: below the
+// queue's limits, and enough that a worker never waits for the pusher.
+constexpr size_t kPushAhead = 4;
 
 struct StreamRow {
   const char* what;
@@ -133,12 +133,16 @@ void BM_MultiChannelDecoder(benchmark::State& state) {
   MultiChannelDecoder decoder(sink);
   decoder.StartDecoder();
   int64_t pushed = 0;
+  // A loop that fits the queue is pushed whole; a heavier one a few frames ahead of the decoder.
+  size_t loopBytes = 0;
+  for (const auto& f : frames) loopBytes += f.bytes.size();
+  const size_t ahead =
+      loopBytes * 2 < MultiChannelDecoder::kMaxQueuedBytes ? kLoopFrames : kPushAhead;
   // False when the pictures stop coming (a stream that overflowed its queue, say).
   auto pass = [&] {
     for (int i = 0; i < kLoopFrames; ++i) {
       for (int ch = 0; ch < channels; ++ch) {
-        while (decoder.QueuedPackets(ch) >= kPushAhead ||
-               decoder.GetStats().queuedBytes > MultiChannelDecoder::kMaxQueuedBytes / 2) {
+        while (decoder.QueuedPackets(ch) >= ahead) {
           std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         decoder.pushFrame(ch, VideoNetDescriptor(frames[i]));

@@ -1,6 +1,7 @@
 #include "channel_decoder.h"
 
 #include <algorithm>
+#include <chrono>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -65,6 +66,9 @@ void ChannelDecoder::Restart() {
   codec_ = StreamCodec::Unknown;
   arrivalCount_ = 0;
   lastPixels_ = 0;
+  lastArrivalNs_ = 0;
+  intervalNs_ = 0;
+  decodeNs_ = 0;
 }
 
 void ChannelDecoder::Retune(int wanted, const FramePacket& packet, FrameSink& sink,
@@ -118,13 +122,37 @@ void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
   const StreamCodec sniffed = SniffCodec(packet.data(), packet.size());
   if (sniffed != StreamCodec::Unknown) codec_ = sniffed;
 
-  // Threads only for pictures large enough to need them: a stream starts on one thread and
-  // takes them at its first key frame after a picture showed its size.
-  const int wanted = lastPixels_ < kMinThreadedPixels ? 1 : std::max(1, threads);
-  if (sniffed != StreamCodec::Unknown && packet.key && wanted != threads_) {
-    Retune(wanted, packet, sink, generation);
+  if (lastArrivalNs_) Average(intervalNs_, packet.arrivalNs - lastArrivalNs_);
+  lastArrivalNs_ = packet.arrivalNs;
+  if (sniffed != StreamCodec::Unknown && packet.key) {
+    const int wanted = WantedThreads(threads);
+    if (wanted != threads_) Retune(wanted, packet, sink, generation);
   }
+  const auto started = std::chrono::steady_clock::now();
+  DecodeAndStore(packet, sink, generation);
+  // Measured on one thread only: with frame threads the worker no longer waits for the decode.
+  if (threads_ == 1) {
+    Average(decodeNs_, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count());
+  }
+}
 
+void ChannelDecoder::Average(int64_t& average, int64_t sample) {
+  average = average ? average + (sample - average) / 8 : sample;
+}
+
+int ChannelDecoder::WantedThreads(int offered) const {
+  offered = std::max(1, offered);
+  if (lastPixels_ < kMinThreadedPixels) return 1;
+  if (threads_ > 1) return offered;
+  // Threads for a stream that takes more than half a core on one: frame threads hold its
+  // pictures back, a cost a light stream need not pay.
+  return decodeNs_ * 2 > intervalNs_ ? offered : 1;
+}
+
+void ChannelDecoder::DecodeAndStore(FramePacket& packet, FrameSink& sink,
+                                    const std::atomic<uint32_t>& generation) {
   const bool vnc = packet.source == FrameSource_VideoNetClient;
   if (!decoders_.valid && codec_ != StreamCodec::Hevc && !Open(decoders_, StreamCodec::H264)) {
     if (vnc && g_not_initialised_lines.Allow()) LogPrint("디코더가 초기화되지 않았거나 잘못됨");

@@ -4,9 +4,11 @@
 // channel touches it.
 //
 // A context may decode with libavcodec's own frame and slice threads. A frame-threaded context
-// gives each picture out threads - 1 packets later and holds a picture set per thread, so the
-// thread count follows what the caller asks for only at a key frame that carries parameter sets:
-// there the old context is drained into the sink and a new one opened, and no picture is lost.
+// gives each picture out threads - 1 packets later and holds a picture set per thread, so only
+// a stream that needs them gets them: pictures of at least 1280 x 720 whose decoding on one
+// thread takes more than half the time between their packets. The thread count changes only at
+// a key frame that carries parameter sets: there the old context is drained into the sink and a
+// new one opened, and no picture is lost.
 #pragma once
 
 #include <atomic>
@@ -46,11 +48,13 @@ class ChannelDecoder {
   // Larger than any camera makes: such a picture is dropped before a buffer is sized for it.
   static constexpr int kMaxPictureSide = 8192;
   static constexpr int64_t kMaxPicturePixels = int64_t{8192} * 4320;
-  // Below this many pixels one core decodes a stream many times faster than it arrives, so
-  // frame threads would only delay its pictures (lots of cameras' second streams).
+  // Below this many pixels one core decodes any camera stream faster than it arrives, so frame
+  // threads would only delay its pictures (lots of cameras' second streams).
   static constexpr int64_t kMinThreadedPixels = int64_t{1280} * 720;
 
   StreamCodec codec() const { return codec_; }
+  // The libavcodec threads its contexts are opened with now.
+  int threads() const { return threads_; }
   // Decoders that exist now, over all channels (each holds its contexts, megabytes of them).
   static int LiveCount() { return live_.load(); }
 
@@ -69,6 +73,11 @@ class ChannelDecoder {
   void ReceivePictures(AVCodecContext* ctx, const FramePacket& packet, FrameSink& sink,
                        const std::atomic<uint32_t>& generation);
   void Restart();
+  void DecodeAndStore(FramePacket& packet, FrameSink& sink,
+                      const std::atomic<uint32_t>& generation);
+  // What a key frame's contexts should decode with when the caller offers that many threads.
+  int WantedThreads(int offered) const;
+  static void Average(int64_t& average, int64_t sample);
 
   struct Arrival {
     int64_t pts;
@@ -79,6 +88,11 @@ class ChannelDecoder {
   const int channel_;
   int threads_ = 1;         // the count contexts are opened with
   int64_t lastPixels_ = 0;  // of the last picture, 0 before the first
+  // Running averages, nanoseconds: between two packets' arrivals, and of a packet's decode and
+  // store on one thread.
+  int64_t lastArrivalNs_ = 0;
+  int64_t intervalNs_ = 0;
+  int64_t decodeNs_ = 0;
   Arrival arrivals_[kArrivals] = {};
   size_t arrivalCount_ = 0;   // entries in use, oldest first
   DecoderSlot decoders_;      // H.264

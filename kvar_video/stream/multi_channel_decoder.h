@@ -30,10 +30,10 @@ class MultiChannelDecoder {
   static constexpr int kChannelCount = kChannelSlotCount;
   static constexpr int kWorkerCount = 8;
   // A channel's contexts get libavcodec threads of their own while fewer channels are busy
-  // than there are workers, up to this many: four already decode a 4K H.265 or a 96 Mbit/s
-  // 1080p H.264 stream twice as fast as it arrives, and each frame thread delays the pictures
-  // by one more frame and holds pictures of its own.
-  static constexpr int kMaxThreadsPerChannel = 4;
+  // than there are workers, up to this many: three already decode a 4K H.265 or a 96 Mbit/s
+  // 1080p H.264 stream about twice as fast as it arrives, and each frame thread delays the
+  // pictures by one more frame and holds pictures of its own.
+  static constexpr int kMaxThreadsPerChannel = 3;
   // A frame larger than this is refused: no recorder stream comes near it.
   static constexpr size_t kMaxPayloadBytes = 4u << 20;
   // About two seconds of a 1080p stream at 25 to 50 frames a second.

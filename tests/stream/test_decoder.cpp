@@ -313,6 +313,61 @@ TEST(MultiChannelDecoder, PicturesTakeTheDecodedFramesSize) {
   }
 }
 
+// A channel takes libavcodec threads at a key frame only when it is offered them and needs
+// them: a picture of at least 720p that decodes slower than half its packets' pace. Across the
+// change no picture is lost or reordered, and each carries its own packet's arrival time though
+// a frame-threaded context gives it out packets later.
+TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
+  const auto large = CaptureFrames(SDK_SIM_CODEC_H264, 1280, 720, 0, 75);
+  const auto& small = H264Small();
+  ASSERT_EQ(large.size(), 75u);
+  ASSERT_FALSE(small.empty());
+  struct Row {
+    const char* what;
+    const std::vector<CapturedFrame>& frames;
+    int64_t spacingNs;  // between two packets' arrivals
+    int offered[3];     // threads offered in each second of 25 frames
+    int threads[3];     // what the contexts decode with during that second
+  } rows[] = {
+      {"large pictures faster than real time, few channels busy",
+       large,
+       1000,
+       {3, 3, 1},
+       {1, 3, 1}},
+      {"the same with many channels busy", large, 1000, {1, 1, 1}, {1, 1, 1}},
+      {"large pictures at 25 a second", large, 40'000'000, {3, 3, 3}, {1, 1, 1}},
+      {"small pictures faster than real time", small, 1000, {3, 3, 3}, {1, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<int64_t> arrivals;
+    class ArrivalSink : public FrameSink {
+     public:
+      explicit ArrivalSink(std::vector<int64_t>& out) : out_(out) {}
+      void StoreFrame(int, int, int, std::vector<uint8_t>&, int, const StoreGuard& g) override {
+        out_.push_back(g.ArrivalNs());
+      }
+
+     private:
+      std::vector<int64_t>& out_;
+    } sink(arrivals);
+    const std::atomic<uint32_t> generation{0};
+    ChannelDecoder decoder(5);
+    for (int i = 0; i < 75; ++i) {
+      FramePacket packet = FramePacket::FromP2P(P2PDescriptor(row.frames[i % 60], i * 40));
+      packet.arrivalNs = (i + 1) * row.spacingNs;
+      decoder.Decode(packet, sink, generation, row.offered[i / 25]);
+      EXPECT_EQ(decoder.threads(), row.threads[i / 25]) << "frame " << i;
+    }
+    // A frame-threaded context still holds its last pictures; the rest came out in order.
+    const size_t held = static_cast<size_t>(row.threads[2] - 1);
+    ASSERT_EQ(arrivals.size(), 75u - held);
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+      EXPECT_EQ(arrivals[i], static_cast<int64_t>(i + 1) * row.spacingNs) << "picture " << i;
+    }
+  }
+}
+
 // A picture larger than any camera makes is dropped with one red line for the burst, before the
 // conversion sizes a buffer for it; the channel then shows its next good stream.
 TEST(MultiChannelDecoder, DropsPicturesLargerThanAnyCameraAndGoesOn) {
