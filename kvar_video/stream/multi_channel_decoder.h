@@ -68,6 +68,8 @@ class MultiChannelDecoder {
   void CloseChannel(int channel);
 
   size_t QueuedPackets(int channel) const;
+  // Channels that had a packet within about the last second.
+  int BusyChannels() const { return busyChannels_.load(std::memory_order_relaxed); }
   // The threads a channel's context decodes with while busyChannels channels are busy.
   static int ThreadsPerChannel(int busyChannels);
   Stats GetStats() const;

@@ -313,6 +313,31 @@ TEST(MultiChannelDecoder, PicturesTakeTheDecodedFramesSize) {
   }
 }
 
+// A channel counts as busy from its first packet and stops counting about a second after its
+// last, which is what decides whether channels get threads of their own.
+TEST(MultiChannelDecoder, CountsChannelsBusyForASecondAfterTheirLastPacket) {
+  const auto& h264 = H264Small();
+  ASSERT_FALSE(h264.empty());
+  RecordingSink sink;
+  MultiChannelDecoder decoder(sink);
+  decoder.StartDecoder();
+  for (int ch = 0; ch < 6; ++ch) PushVnc(decoder, ch * 100, h264[0]);
+  EXPECT_EQ(decoder.BusyChannels(), 6);
+  EXPECT_EQ(MultiChannelDecoder::ThreadsPerChannel(6), 1);
+  // Channel 0 goes on at 25 frames a second; the others fall quiet.
+  const auto start = std::chrono::steady_clock::now();
+  int i = 1;
+  EXPECT_TRUE(WaitUntil([&] {
+    PushVnc(decoder, 0, h264[i++ % 60]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    return decoder.BusyChannels() == 1;
+  }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(MultiChannelDecoder::ThreadsPerChannel(1), MultiChannelDecoder::kMaxThreadsPerChannel);
+  PushVnc(decoder, 500, h264[0]);
+  EXPECT_EQ(decoder.BusyChannels(), 2);
+}
+
 // A channel takes libavcodec threads at a key frame only when it is offered them and needs
 // them: a picture of at least 720p that decodes slower than half its packets' pace. Across the
 // change no picture is lost or reordered, and each carries its own packet's arrival time though
