@@ -16,15 +16,17 @@ extern "C" {
 
 namespace {
 
-struct ContextDeleter {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+// Frees an FFmpeg object through its free function, which takes the pointer's address.
+template <auto Free>
+struct Freed {
+  template <typename T>
+  void operator()(T* p) const {
+    Free(&p);
+  }
 };
-struct FrameDeleter {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketDeleter {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
+using ContextPtr = std::unique_ptr<AVCodecContext, Freed<avcodec_free_context>>;
+using FramePtr = std::unique_ptr<AVFrame, Freed<av_frame_free>>;
+using PacketPtr = std::unique_ptr<AVPacket, Freed<av_packet_free>>;
 
 class Random {
  public:
@@ -164,7 +166,7 @@ std::vector<CapturedFrame> Encode(const CameraStream& c, std::string* error) {
     return {};
   }
   constexpr int kFps = 25;
-  std::unique_ptr<AVCodecContext, ContextDeleter> ctx(avcodec_alloc_context3(codec));
+  ContextPtr ctx(avcodec_alloc_context3(codec));
   ctx->width = c.width;
   ctx->height = c.height;
   ctx->time_base = AVRational{1, kFps};
@@ -190,11 +192,11 @@ std::vector<CapturedFrame> Encode(const CameraStream& c, std::string* error) {
     *error = std::string("cannot open ") + name;
     return {};
   }
-  std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+  FramePtr frame(av_frame_alloc());
   frame->format = AV_PIX_FMT_YUV420P;
   frame->width = c.width;
   frame->height = c.height;
-  std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+  PacketPtr packet(av_packet_alloc());
   if (av_frame_get_buffer(frame.get(), 0) < 0) {
     *error = "out of memory";
     return {};
