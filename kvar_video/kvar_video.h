@@ -83,11 +83,13 @@ KV_API void kvVideoGLCreate(void);
 KV_API void kvVideoGLStart(HWND window);
 KV_API void kvVideoGLEvent(int event, int x, int y, int value);
 KV_API void kvVideoUpdateDelay(int milliseconds);
-// Stops and disconnects the view's stream: 0, or -1 for a view without a stream.
+// Stops and disconnects the view's stream: 0, or -1 for a view without a stream. A view closed
+// before returns 0 without calling the SDK again, which may have reused the stream's handle.
 KV_API int kvVideoClose(int view);
 // A grid of 1 to 128 views; any other is refused.
 KV_API void kvVideoGLSetMonitor(int columns, int rows);
-// The title shown where a view has no video: code page 949, at most 256 bytes.
+// The title shown where a view has no video: any code page 949 text, cut at a whole character
+// after 256 bytes; bytes that decode to no character show as a substitute.
 KV_API void kvVideoGLBGText(const char* text);
 // 0 the grid, 1 the single view of channel slot 0.
 KV_API void kvVideoMode(int mode);

@@ -1,6 +1,7 @@
 // Popup menus: an override-redirect X window that grabs the pointer and keyboard, drawn with
 // a Hangul font, and a modal loop on the calling thread that keeps dispatching its messages.
-// A chosen item is posted as WM_COMMAND to the owner window, whichever thread owns it.
+// A chosen item is posted as WM_COMMAND to the owner window, whichever thread owns it, or
+// returned with TPM_RETURNCMD.
 #include <X11/Xft/Xft.h>
 
 #include <algorithm>
@@ -381,8 +382,9 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
   DestroyWindow(s.hwnd);
   XFlush(xd->dpy);
   if (quit) PostQuitMessage(quit_code);
-  if (s.chosen >= 0)
-    PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(s.items[static_cast<size_t>(s.chosen)].id, 0), 0);
+  const UINT chosen = s.chosen >= 0 ? s.items[static_cast<size_t>(s.chosen)].id : 0;
+  if (uFlags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
+  if (s.chosen >= 0) PostMessageW(hWnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
   return TRUE;
 }
 

@@ -318,6 +318,8 @@ typedef struct tagTRACKMOUSEEVENT {
 
 #define TPM_LEFTBUTTON 0x0000L
 #define TPM_RIGHTBUTTON 0x0002L
+// The chosen item's identifier (0: none) is returned instead of posted as WM_COMMAND.
+#define TPM_RETURNCMD 0x0100L
 
 extern "C" {
 

@@ -62,7 +62,12 @@ typedef struct SdkSimRecorder {
   int32_t high_width, high_height; /* main stream */
   int32_t frame_rate;              /* 1 .. 60 */
   int32_t probe_visible;           /* non-zero: answers device probes */
+  int32_t streams_per_channel;     /* 0: no limit; else streams one device channel may have */
 } SdkSimRecorder;
+
+/* What RealStreamConnect of either SDK returns for a device channel that already has
+ * streams_per_channel streams connected through that SDK (disconnected ones do not count). */
+#define SDK_SIM_ERR_STREAM_LIMIT (-11)
 
 /* Kinds of bad frames for SdkSim_InjectFrames. */
 #define SDK_SIM_BAD_19_BYTES 1    /* a 19-byte non-video packet */
@@ -109,6 +114,12 @@ SDK_SIM_API void SdkSim_ClearLog(void);
  * value (NUL-terminated, at most size - 1 bytes) and returns its full length; -3 for an unknown
  * login or name. */
 SDK_SIM_API int SdkSim_P2PAttribute(int huser, const char* name, char* value, int size);
+
+/* Handle reuse. Recorder SDKs hand the number of a disconnected stream to a later one; the
+ * simulator normally never does, so a test asks for it: the next stream that either SDK connects
+ * gets `handle` (a stream no longer connected, as the caller ensures). Returns 0, or -2 for a
+ * handle below 1. SdkSim_Reset drops a request not yet used. */
+SDK_SIM_API int SdkSim_ReuseStreamHandle(int64_t handle);
 
 /* The colour of channel c's pictures (8-bit R, G, B). Sixteen colours: channels c and c + 16
  * look alike. */

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "font_internal.h"
 #include "gx_font.h"
 #include "text_stash.h"
 #include "win32.h"

@@ -1,5 +1,5 @@
 // Throughput of MultiChannelDecoder beside bare libavcodec (one context per stream, the same
-// threads, the same BGR conversion) over the simulator's flat pictures and over camera-like
+// threads, the same colour conversion) over the simulator's flat pictures and over camera-like
 // streams; how libavcodec's own threads speed up one heavy stream; and push-to-store latency of
 // streams paced as recorders deliver them, with the peak memory of the queues.
 #include <benchmark/benchmark.h>
@@ -23,6 +23,7 @@ extern "C" {
 #include "camera_streams.h"
 #include "channel_decoder.h"
 #include "multi_channel_decoder.h"
+#include "picture_layout.h"
 #include "sdk_sim_control.h"
 #include "sim_capture.h"
 
@@ -169,7 +170,7 @@ void BM_MultiChannelDecoder(benchmark::State& state) {
   decoder.Stop();
 }
 
-// Decodes the loop on each context, converting every picture to BGR as the decoder does, and
+// Decodes the loop on each context, converting every picture as the decoder does, and
 // drains them at the end; the pictures that came out.
 int64_t DecodeLoop(const std::vector<CapturedFrame>& frames, bool hevc, int contexts,
                    int threadsPerContext, int threadType = FF_THREAD_FRAME | FF_THREAD_SLICE) {
@@ -185,16 +186,16 @@ int64_t DecodeLoop(const std::vector<CapturedFrame>& frames, bool hevc, int cont
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwsContext* sws = nullptr;
-  std::vector<uint8_t> bgr;
+  std::vector<uint8_t> picture;
   int64_t decoded = 0;
   auto receive = [&](AVCodecContext* ctx) {
     while (avcodec_receive_frame(ctx, frame) == 0) {
       sws = sws_getCachedContext(
           sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
-          frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-      bgr.resize(static_cast<size_t>(frame->width) * frame->height * 3);
-      uint8_t* dst[4] = {bgr.data(), nullptr, nullptr, nullptr};
-      int stride[4] = {frame->width * 3, 0, 0, 0};
+          frame->height, kPicturePixelFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      picture.resize(PictureBytes(frame->height, frame->width));
+      uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
+      int stride[4] = {frame->width * kPictureBytesPerPixel, 0, 0, 0};
       sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
       av_frame_unref(frame);
       ++decoded;

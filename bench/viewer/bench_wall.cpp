@@ -4,13 +4,20 @@
 //   hook_ms_per_frame, hook_core_share: the render thread's CPU time in the update and draw
 //     hooks (uploads and the wall's drawing) per frame, and as a share of one core;
 //   render_thread_core_share: the whole render thread (with the panels' widgets and the swap);
+//   rasteriser_core_share: the software GL's own drawing threads (llvmpipe-N);
+//   other_threads_core_share: every other thread (decoder workers, the simulated SDK);
 //   upload_ratio: bytes uploaded over bytes of pictures decoded (1.0 when every picture goes up
 //     once); reupload_ratio: what a pass that re-uploaded every slot with video would give;
+//   decoded_share: pictures decoded and stored over the pictures the streams sent (25 a second
+//     each); shown_share: pictures drawn at least once over pictures stored (the rest were
+//     replaced in their slot before an upload took them);
 //   latency_p50_ms, latency_p99_ms: from the SDK's frame callback to the end of the first draw
 //     hook that draws the picture (the widget drawing and the swap of that frame follow);
 //   process_cpu_per_s and raw_decode_cpu_per_s: CPU seconds a second of the whole process, and
 //     of bare libavcodec + swscale on the same pictures (the baseline, measured in the same run);
-//     wall_share_of_decode: the hooks' CPU over that baseline.
+//     wall_share_of_decode: the hooks' CPU over that baseline;
+//   rss_mib_per_channel: resident memory the live channels added, per channel, after warm-up;
+//   load_avg_1m: the machine's load when the run began (other work shares its cores).
 // Needs DISPLAY (an Xvfb is enough).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -18,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -56,6 +64,43 @@ double ThreadCpuSeconds() {
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+// A field of /proc/self/status in KiB (VmRSS, VmHWM).
+long ProcStatusKiB(const std::string& field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return 0;
+}
+
+// CPU nanoseconds so far of this process's software GL drawing threads and of all its threads.
+struct ThreadCpu {
+  int64_t rasteriserNs = 0, allNs = 0;
+};
+
+ThreadCpu ThreadsCpuNs() {
+  ThreadCpu t;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    std::ifstream stat(task.path() / "schedstat");
+    int64_t ns = 0;
+    stat >> ns;
+    t.allNs += ns;
+    if (name.rfind("llvmpipe", 0) == 0) t.rasteriserNs += ns;
+  }
+  return t;
+}
+
+double LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
 // Nanoseconds on a CPU of the kernel thread tid of this process.
 int64_t TaskCpuNs(int tid) {
   std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/schedstat");
@@ -77,7 +122,7 @@ double RawDecodeSecondsPerPicture(int width, int height) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwsContext* sws = nullptr;
-  std::vector<uint8_t> bgr;
+  std::vector<uint8_t> picture;
   int pictures = 0;
   const double start = ThreadCpuSeconds();
   for (int pass = 0; pass < 2; ++pass) {
@@ -87,12 +132,13 @@ double RawDecodeSecondsPerPicture(int width, int height) {
       avcodec_send_packet(ctx, packet);
       av_packet_unref(packet);
       while (avcodec_receive_frame(ctx, frame) == 0) {
-        sws = sws_getCachedContext(
-            sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-            frame->width, frame->height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        bgr.resize(static_cast<size_t>(frame->width) * frame->height * 3);
-        uint8_t* dst[4] = {bgr.data(), nullptr, nullptr, nullptr};
-        int stride[4] = {frame->width * 3, 0, 0, 0};
+        sws = sws_getCachedContext(sws, frame->width, frame->height,
+                                   static_cast<AVPixelFormat>(frame->format), frame->width,
+                                   frame->height, kPicturePixelFormat, SWS_BILINEAR, nullptr,
+                                   nullptr, nullptr);
+        picture.resize(PictureBytes(frame->height, frame->width));
+        uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
+        int stride[4] = {frame->width * kPictureBytesPerPixel, 0, 0, 0};
         sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
         av_frame_unref(frame);
         ++pictures;
@@ -125,17 +171,19 @@ HWND OpenWindow(int width, int height) {
 }
 
 struct Snapshot {
-  int64_t hookCpuNs, renderCpuNs, frames, uploaded, stored, shown;
+  int64_t hookCpuNs, renderCpuNs, frames, uploaded, stored, storedPictures, shown;
+  ThreadCpu threads;
   double processCpu;
   std::chrono::steady_clock::time_point at;
 };
 
 Snapshot Take(RenderMain& viewer) {
   const WallStats& s = viewer.stats;
-  return {s.hookCpuNs.load(),   TaskCpuNs(s.renderThreadId.load()),
-          s.framesDrawn.load(), s.bytesUploaded.load(),
-          s.bytesStored.load(), s.picturesShown.load(),
-          ProcessCpuSeconds(),  std::chrono::steady_clock::now()};
+  return {s.hookCpuNs.load(),     TaskCpuNs(s.renderThreadId.load()),
+          s.framesDrawn.load(),   s.bytesUploaded.load(),
+          s.bytesStored.load(),   s.picturesStored.load(),
+          s.picturesShown.load(), ThreadsCpuNs(),
+          ProcessCpuSeconds(),    std::chrono::steady_clock::now()};
 }
 
 // Arguments: channels, picture height (640 x 360 streams come as the low quality, 1920 x 1080
@@ -146,6 +194,7 @@ void BM_WallLive(benchmark::State& state) {
   const int height = static_cast<int>(state.range(1));
   const int width = height * 16 / 9;
   const bool high = height > 360;
+  const double load = LoadAverage();
   const double rawPerPicture = RawDecodeSecondsPerPicture(width, height);
 
   SdkSimRecorder rec;
@@ -170,6 +219,7 @@ void BM_WallLive(benchmark::State& state) {
   // Each stream goes into the slot of its view's number: live slots start at 10 and are never
   // handed out twice, so live registrations could not give every run 128 textured slots.
   std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  const long rssBefore = ProcStatusKiB("VmRSS");
   std::vector<int64_t> streams;
   for (int ch = 0; ch < channels; ++ch) {
     const int64_t stream = ConnectThroughLibrary(Family::VideoNetClient, huser, ch, high);
@@ -179,6 +229,7 @@ void BM_WallLive(benchmark::State& state) {
     streams.push_back(stream);
   }
   std::this_thread::sleep_for(std::chrono::seconds(kWarmUpSeconds));
+  const double rssPerChannel = (ProcStatusKiB("VmRSS") - rssBefore) / 1024.0 / channels;
 
   for (auto _ : state) {
     const int64_t latencyFrom = viewer->stats.latencyCount.load();
@@ -192,13 +243,22 @@ void BM_WallLive(benchmark::State& state) {
     state.counters["frames_per_s"] = frames / seconds;
     state.counters["hook_ms_per_frame"] = frames > 0 ? hookSeconds * 1e3 / frames : 0;
     state.counters["hook_core_share"] = hookSeconds / seconds;
-    state.counters["render_thread_core_share"] = (b.renderCpuNs - a.renderCpuNs) * 1e-9 / seconds;
+    const int64_t renderNs = b.renderCpuNs - a.renderCpuNs;
+    const int64_t rasteriserNs = b.threads.rasteriserNs - a.threads.rasteriserNs;
+    state.counters["render_thread_core_share"] = renderNs * 1e-9 / seconds;
+    state.counters["rasteriser_core_share"] = rasteriserNs * 1e-9 / seconds;
+    state.counters["other_threads_core_share"] =
+        (b.threads.allNs - a.threads.allNs - renderNs - rasteriserNs) * 1e-9 / seconds;
     const double stored = static_cast<double>(b.stored - a.stored);
     state.counters["upload_ratio"] = stored > 0 ? (b.uploaded - a.uploaded) / stored : 0;
     // A pass per frame that re-uploads every slot with video: channels pictures per frame.
-    const double pictureBytes = static_cast<double>(width) * height * 3;
-    state.counters["reupload_ratio"] = stored > 0 ? frames * channels * pictureBytes / stored : 0;
+    const double storedPictures = static_cast<double>(b.storedPictures - a.storedPictures);
+    state.counters["reupload_ratio"] = storedPictures > 0 ? frames * channels / storedPictures : 0;
     state.counters["pictures_shown_per_s"] = (b.shown - a.shown) / seconds;
+    state.counters["decoded_share"] = storedPictures / (channels * kFrameRate * seconds);
+    state.counters["shown_share"] = storedPictures > 0 ? (b.shown - a.shown) / storedPictures : 0;
+    state.counters["rss_mib_per_channel"] = rssPerChannel;
+    state.counters["load_avg_1m"] = load;
 
     std::vector<int64_t> latencies;
     const int64_t to = viewer->stats.latencyCount.load();

@@ -1,8 +1,14 @@
 #include "SOpenGl.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "SControl.h"
+#include "design_units.h"
 #include "gl_device.h"
 #include "gx_gl_api.h"
 #include "gx_log.h"
@@ -18,16 +24,81 @@ SOpenGl* ObjectOf(HWND hwnd) {
   return reinterpret_cast<SOpenGl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
+// The links between windows that use GlWindowProc and their objects: each window's
+// GWLP_USERDATA, each object's proc_window_ and proc_linked_, and the calls of the procedure
+// into an object that are running. An object detaches its window under this lock and then waits
+// for those calls, so no message reaches an object whose derived part is going.
+std::mutex& LinkMutex() {
+  static std::mutex m;
+  return m;
+}
+std::condition_variable& LinkCallEnded() {
+  static std::condition_variable cv;
+  return cv;
+}
+std::unordered_map<const SOpenGl*, int>& CallsRunning() {  // guarded by LinkMutex()
+  static std::unordered_map<const SOpenGl*, int> calls;
+  return calls;
+}
+// The objects this thread's window procedure is calling into, innermost last: a hook may
+// delete its own object, which must not wait for the call it runs in.
+thread_local std::vector<const SOpenGl*> t_calls_here;
+
+// One call of the window procedure into the object linked to a window, if any.
+class LinkedCall {
+ public:
+  explicit LinkedCall(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    object_ = ObjectOf(hwnd);
+    if (!object_) return;
+    ++CallsRunning()[object_];
+    t_calls_here.push_back(object_);
+  }
+  ~LinkedCall() {
+    if (!object_) return;
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    t_calls_here.pop_back();
+    if (--CallsRunning()[object_] == 0) CallsRunning().erase(object_);
+    LinkCallEnded().notify_all();
+  }
+  LinkedCall(const LinkedCall&) = delete;
+  LinkedCall& operator=(const LinkedCall&) = delete;
+  SOpenGl* get() const { return object_; }
+
+ private:
+  SOpenGl* object_;
+};
+
 }  // namespace
 
-SOpenGl::SOpenGl() : gl(nullptr), windowSize{0.0, 0.0}, proc_window_(nullptr) {}
+SOpenGl::SOpenGl()
+    : gl(nullptr), windowSize{0.0, 0.0}, proc_window_(nullptr), proc_linked_(false) {}
 
 SOpenGl::~SOpenGl() {
   Delete_GL();
   if (log_memory_manager.load()) LogPrint("~RenderMain");
-  // A window procedure must not reach an object that is gone.
-  if (proc_window_ && ObjectOf(proc_window_) == this)
+}
+
+void SOpenGl::DetachWindow() {
+  std::unique_lock<std::mutex> lock(LinkMutex());
+  if (proc_linked_ && ObjectOf(proc_window_) == this)
     SetWindowLongPtrW(proc_window_, GWLP_USERDATA, 0);
+  proc_linked_ = false;
+  // Calls that read the link before it went finish first, but for the ones this thread is in.
+  const auto own = [this] {
+    return static_cast<int>(std::count(t_calls_here.begin(), t_calls_here.end(), this));
+  };
+  LinkCallEnded().wait(lock, [&] {
+    const auto running = CallsRunning().find(this);
+    return running == CallsRunning().end() || running->second <= own();
+  });
+}
+
+void SOpenGl::AttachWindow(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(LinkMutex());
+  if (proc_linked_ || hwnd != proc_window_ || ObjectOf(hwnd) != nullptr) return;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  proc_linked_ = true;
 }
 
 void SOpenGl::Create(HWND hwnd, bool glew) {
@@ -40,6 +111,7 @@ void SOpenGl::Create(HWND hwnd, bool glew) {
     return;
   }
   log_memory_manager.store(true);
+  AttachWindow(hwnd);  // a window this object was created with and detached from by Delete_GL
   gxGL* screen = gxGL_NewInstance();
   gxGL_LogShow(screen);
   const std::function<void()> init = [this] { GlInit(); };
@@ -68,6 +140,9 @@ void SOpenGl::CreateSub(HWND) {
 }
 
 void SOpenGl::Delete_GL() {
+  // First, as derived classes call this first in their destructors: from here on the window's
+  // messages reach no part of this object.
+  DetachWindow();
   gxGL* screen = gl.load();
   gxGL_Delete(&screen);
   gl.store(screen);
@@ -130,11 +205,11 @@ void SOpenGl::UpdateControlBounds(SControl& control, glm::dvec2 scale, double fo
   Widget* w = control.Get();
   if (!w) return;
   const auto lock = LockUi();
-  w->position = glm::ivec2(static_cast<int>(w->basePosition.x * scale.x),
-                           static_cast<int>(w->basePosition.y * scale.y));
-  w->size = glm::ivec2(static_cast<int>(w->baseSize.x * scale.x),
-                       static_cast<int>(w->baseSize.y * scale.y));
-  if (fontFactor > 0) w->textFontSize = static_cast<int>(fontFactor * scale.x);
+  w->position = glm::ivec2(ToWholeUnits(w->basePosition.x * scale.x),
+                           ToWholeUnits(w->basePosition.y * scale.y));
+  w->size =
+      glm::ivec2(ToWholeUnits(w->baseSize.x * scale.x), ToWholeUnits(w->baseSize.y * scale.y));
+  if (fontFactor > 0) w->textFontSize = ToWholeUnits(fontFactor * scale.x);
 }
 
 LRESULT CALLBACK SOpenGl::GlWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -145,13 +220,23 @@ LRESULT CALLBACK SOpenGl::GlWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
       auto* object = cs ? static_cast<SOpenGl*>(cs->lpCreateParams) : nullptr;
+      std::lock_guard<std::mutex> lock(LinkMutex());
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(object));
-      if (object) object->proc_window_ = hwnd;
+      if (object) {
+        object->proc_window_ = hwnd;
+        object->proc_linked_ = true;
+      }
       return 1;
     }
     case WM_NCDESTROY: {
-      if (SOpenGl* object = ObjectOf(hwnd)) object->proc_window_ = nullptr;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      {
+        std::lock_guard<std::mutex> lock(LinkMutex());
+        if (SOpenGl* object = ObjectOf(hwnd)) {
+          object->proc_window_ = nullptr;
+          object->proc_linked_ = false;
+        }
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      }
       return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     case WM_DESTROY:
@@ -162,7 +247,8 @@ LRESULT CALLBACK SOpenGl::GlWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
       const int width = LOWORD(lParam);
       const int height = HIWORD(lParam);
       ProcLog("HWND:%p WM_SIZE width=%d, height=%d", h, width, height);
-      if (SOpenGl* object = ObjectOf(hwnd)) object->GlResize(width, height);
+      const LinkedCall call(hwnd);
+      if (SOpenGl* object = call.get()) object->GlResize(width, height);
       return 0;
     }
     case WM_PAINT: {
@@ -189,7 +275,8 @@ LRESULT CALLBACK SOpenGl::GlWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
     case WM_MOUSEWHEEL: {
       const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
       ProcLog("HWND:%p WM_MOUSEWHEEL2  delta=%d, pos=(%d, %d)", h, delta, x, y);
-      if (SOpenGl* object = ObjectOf(hwnd)) object->GlKeyEvent(KeyEvent_MouseWheel, x, y, delta);
+      const LinkedCall call(hwnd);
+      if (SOpenGl* object = call.get()) object->GlKeyEvent(KeyEvent_MouseWheel, x, y, delta);
       return 0;
     }
     default:
@@ -212,7 +299,8 @@ LRESULT CALLBACK SOpenGl::GlWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
   for (const Forward& f : kForwards) {
     if (f.message != message) continue;
     ProcLog(f.line, h, x, y);
-    if (SOpenGl* object = ObjectOf(hwnd)) object->GlKeyEvent(f.event, x, y, 0);
+    const LinkedCall call(hwnd);
+    if (SOpenGl* object = call.get()) object->GlKeyEvent(f.event, x, y, 0);
     return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);

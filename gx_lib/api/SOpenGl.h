@@ -3,8 +3,8 @@
 // handed the SOpenGl that owns them.
 #pragma once
 
-#include <glm/vec2.hpp>
 #include <atomic>
+#include <glm/vec2.hpp>
 #include <mutex>
 
 #include "gx_export.h"
@@ -39,7 +39,9 @@ class GX_API SOpenGl {
   void Create(HWND hwnd, bool glew);
   // A registered screen without window, callbacks or render thread.
   void CreateSub(HWND hwnd);
-  // Stops and joins the render thread, then unregisters the screen; no hook runs afterwards.
+  // Detaches the window this object's GlWindowProc serves (waiting for a message it is
+  // handling), stops and joins the render thread, then unregisters the screen; no hook runs
+  // afterwards. A later Create on that window attaches it again. Not under the UI lock.
   void Delete_GL();
 
   gxGL* Get() const { return gl; }
@@ -70,7 +72,16 @@ class GX_API SOpenGl {
   Size2D windowSize;
 
  private:
-  HWND proc_window_;  // the window whose GlWindowProc points at this object, if any
+  // Takes this object out of its window's GWLP_USERDATA and waits for the window procedure's
+  // calls into it that are running on other threads.
+  void DetachWindow();
+  // Puts it back when hwnd is the window this object was created with.
+  void AttachWindow(HWND hwnd);
+
+  // Guarded by the window-link mutex of GlWindowProc: the window made with this object as its
+  // creation parameter (until it is destroyed), and whether its GWLP_USERDATA points here.
+  HWND proc_window_;
+  bool proc_linked_;
 };
 
 class GX_API SOpenGl_Interface {

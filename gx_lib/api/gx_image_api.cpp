@@ -15,9 +15,10 @@ gxImage* gxImage_Load_Image(gxGL* screen, std::string path) {
   if (!screen) return nullptr;
   std::shared_ptr<gxGLDevice> device;
   {
+    // As the creators: a screen that gxGL_Delete is closing takes no more images, since its
+    // device would free them as this call returns.
     std::lock_guard<std::recursive_mutex> lock(RegistryMutex());
-    for (const auto& d : vec_gl_device)
-      if (d->gl.get() == screen) device = d;  // the last one, should a screen appear twice
+    device = OpenDeviceOfScreen(screen);
   }
   if (!device) return nullptr;
 
@@ -30,7 +31,9 @@ gxImage* gxImage_Load_Image(gxGL* screen, std::string path) {
   image->bpp = decoded.bitsPerPixel;
   image->pixels.swap(decoded.rows);
   {
+    // Decoding ran without the lock: the screen may have begun closing meanwhile.
     std::lock_guard<std::recursive_mutex> lock(RegistryMutex());
+    if (device->closing) return nullptr;
     device->image_list.push_back(image);
   }
   // Without a current context the name comes at the first draw instead.

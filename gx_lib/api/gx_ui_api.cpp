@@ -11,6 +11,7 @@
 #include "combo_box.h"
 #include "gl_device.h"
 #include "gl_render.h"
+#include "font_internal.h"
 #include "gx_font.h"
 #include "gx_ui_internal.h"
 #include "label.h"
@@ -36,6 +37,8 @@ gxUi* CreateRegistered(gxUi* parent, int w, int h, int x, int y, Owner owner, Ma
   {
     std::lock_guard<std::recursive_mutex> registry(RegistryMutex());
     device = OpenDeviceOfUi(parent);
+    // A refused creation shows its lookup's console line too.
+    if (!device) GetDeviceIndexUi(parent);
   }
   if (!device) return nullptr;
   std::lock_guard<std::recursive_mutex> ui(device->gl->UiLock());

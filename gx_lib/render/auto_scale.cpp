@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "design_units.h"
 #include "gx_log.h"
 
 AutoScale::AutoScale() : width(100.0f), height(100.0f), auto_scale_mode(AutoScale_None) {
@@ -32,7 +33,7 @@ glm::dvec2 AutoScale::Factors(float windowWidth, float windowHeight) const {
 
 glm::ivec2 AutoScale::WidgetSize(int windowWidth, int windowHeight) const {
   if (auto_scale_mode == AutoScale_None) return glm::ivec2(windowWidth, windowHeight);
-  return glm::ivec2(static_cast<int>(width), static_cast<int>(height));
+  return glm::ivec2(ToWholeUnits(width), ToWholeUnits(height));
 }
 
 bool AutoScale::Usable(const glm::dvec2& f) {

@@ -1,5 +1,6 @@
 #include "gl_device.h"
 
+#include "gx_image.h"
 #include "gx_log.h"
 
 std::atomic<bool> log_memory_manager{false};
@@ -15,8 +16,36 @@ gxGLDevice::gxGLDevice() {
   if (log_memory_manager.load()) LogPrintRaw("gxGLDevice() new");
 }
 
+namespace {
+
+// What a device released on its screen's render thread leaves to that thread's end; the members
+// go in reverse order: the images, the widgets and fonts, last the screen.
+struct ReleasedOnItsThread {
+  std::shared_ptr<gxGL> gl;
+  std::vector<std::shared_ptr<Widget>> ui_list;
+  std::vector<std::shared_ptr<gxImage>> image_list;
+};
+
+}  // namespace
+
 gxGLDevice::~gxGLDevice() {
   if (log_memory_manager.load()) LogPrintRaw("~gxGLDevice() delete");
+  if (gl && gl->OnRenderThread()) {
+    // The thread is inside a frame of this screen: nothing of it can go now.
+    LogPrint("gxGLDevice released on its screen's render thread: the screen goes when it ends");
+    gxGL* screen = gl.get();
+    screen->GlClose();  // ends the loop after this frame
+    screen->ReleaseWhenThreadEnds(std::make_shared<ReleasedOnItsThread>(
+        ReleasedOnItsThread{std::move(gl), std::move(ui_list), std::move(image_list)}));
+    return;
+  }
+  // A device released without gxGL_Delete (the registry's own release at unload) stops its
+  // screen first: until its render thread has ended it draws the widgets and runs the callbacks
+  // that go below. After gxGL_Delete the thread has ended and this changes nothing.
+  if (gl) {
+    gl->GlClose();
+    gl->CallbackFunctionClear();
+  }
   image_list.clear();
   ui_list.clear();
   gl.reset();

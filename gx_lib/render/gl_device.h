@@ -22,7 +22,9 @@ class gxGLDevice {
   gxGLDevice();  // prints "gxGLDevice() new"
   gxGLDevice(const gxGLDevice&) = delete;
   gxGLDevice& operator=(const gxGLDevice&) = delete;
-  // Prints "~gxGLDevice() delete", then releases the images, the widgets and fonts, the screen.
+  // Prints "~gxGLDevice() delete", stops the screen's render thread and clears its callbacks,
+  // then releases the images, the widgets and fonts, the screen. Never under RegistryMutex()
+  // while the render thread may still run: it joins that thread.
   virtual ~gxGLDevice();
 
   std::shared_ptr<gxGL> gl;

@@ -101,6 +101,10 @@ void GlObject::DrawTextureImageCenterInterPlation(float px, float py, bool bgr, 
   DrawCentered(px, py, bgr, texture, false);
 }
 
+void GlObject::DrawTextureImageCenterIP(float px, float py, bool bgr, int texture) {
+  DrawCentered(px, py, bgr, texture, false);
+}
+
 void GlObject::DrawTextureImage2DNoScale(float px, float py, bool bgr) {
   glBindTexture(GL_TEXTURE_2D, 0);
   Upload(bgr);

@@ -22,9 +22,8 @@ class GX_API GlObject {
   void DrawTextureImageTop(float x, float y, bool bgr);
   void DrawTextureImageCenter(float x, float y, bool bgr, int texture);
   void DrawTextureImageCenterInterPlation(float x, float y, bool bgr, int texture);
-  void DrawTextureImageCenterIP(float x, float y, bool bgr, int texture) {
-    DrawTextureImageCenterInterPlation(x, y, bgr, texture);
-  }
+  // The same operation under its second exported name.
+  void DrawTextureImageCenterIP(float x, float y, bool bgr, int texture);
   void DrawTextureImage2DNoScale(float x, float y, bool bgr);
   void DrawTextureImage2DNew(int y);
 

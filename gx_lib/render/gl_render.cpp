@@ -40,8 +40,9 @@ GlRender::GlRender()
 
 GlRender::~GlRender() {
   if (OnRenderThread()) {
-    // The thread cannot join itself; it must not outlive the object either, so this is a
-    // caller's error that is reported rather than turned into a process abort.
+    // The thread cannot join itself and must not outlive the object: a caller's error that the
+    // registry never makes (a device released on this thread hands its screen to
+    // ReleaseWhenThreadEnds instead). Reported rather than turned into a process abort.
     running_.store(false);
     LogPrint("GlRender destroyed on its own render thread");
     std::lock_guard<std::mutex> lock(thread_mutex_);
@@ -103,25 +104,52 @@ void GlRender::GlStart(bool glew) {
   }
   // Set here, not by the thread: a close during context creation or GlInit must stick.
   running_.store(true);
-  render_thread_ = std::thread(&GlRender::RenderLoop, this, glew);
+  render_thread_ = std::thread(&GlRender::ThreadMain, this, glew);
+}
+
+void GlRender::ReleaseWhenThreadEnds(std::shared_ptr<void> holder) {
+  std::lock_guard<std::mutex> lock(park_mutex_);
+  parked_ = std::move(holder);
+}
+
+void GlRender::ThreadMain(bool glew) {
+  RenderLoop(glew);
+  std::shared_ptr<void> parked;
+  {
+    std::lock_guard<std::mutex> lock(park_mutex_);
+    parked.swap(parked_);
+  }
+  if (!parked) return;
+  {
+    // Nobody else holds a released screen, so nobody joins this thread: it lets itself go.
+    std::lock_guard<std::mutex> lock(thread_mutex_);
+    if (render_thread_.get_id() == std::this_thread::get_id()) render_thread_.detach();
+  }
+  // The last reference to this screen may go here, after the thread's last use of it.
+  parked.reset();
 }
 
 void GlRender::GlClose() {
-  {
-    std::lock_guard<std::mutex> lock(update_mutex_);
-    running_.store(false);
-  }
-  update_cv_.notify_all();
+  const auto stopLoop = [this] {
+    {
+      std::lock_guard<std::mutex> lock(update_mutex_);
+      running_.store(false);
+    }
+    update_cv_.notify_all();
+  };
   if (OnRenderThread()) {
+    stopLoop();
     LogPrint("GlClose on the render thread: the frame loop ends, the thread is joined later");
     return;
   }
-  std::thread thread;
-  {
-    std::lock_guard<std::mutex> lock(thread_mutex_);
-    thread = std::move(render_thread_);
-  }
-  if (thread.joinable()) thread.join();
+  // The loop is stopped and joined under the lock, which a GlStart on another thread takes
+  // too: a start either comes first and is stopped here, or waits and starts afresh. It can
+  // never start a second render thread beside the one that is ending, nor restart the loop this
+  // close then waits on for ever. The render thread takes this lock only once it has left its
+  // loop for a released screen, which nobody closes.
+  std::lock_guard<std::mutex> lock(thread_mutex_);
+  stopLoop();
+  if (render_thread_.joinable()) render_thread_.join();
 }
 
 void GlRender::SetCustomUpdate(bool on) {

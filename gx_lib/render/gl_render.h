@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -52,10 +53,15 @@ class GX_API GlRender : public Widget {
   void SetCallBackGlDraw(const std::function<void()>& callback);
   void CallbackFunctionClear();
 
-  // Starts the render thread; ignored while one runs.
+  // Starts the render thread; ignored while one runs. A start that meets a close on another
+  // thread waits for it, then starts: one render thread at a time.
   void GlStart(bool glew);
   // Ends and joins the render thread. On the render thread itself it only ends the frame loop.
   void GlClose();
+  // How a screen released on its own render thread goes: holder (which owns the screen) is kept
+  // until the thread has left its frame loop and released there, after the thread's last use of
+  // the screen. Render thread.
+  void ReleaseWhenThreadEnds(std::shared_ptr<void> holder);
   void SetCustomUpdate(bool on);
   // Custom-update mode only: a frame now (ms <= 0) or once ms milliseconds have passed.
   void Update(int ms);
@@ -121,6 +127,8 @@ class GX_API GlRender : public Widget {
   Widget* DragWidget() const { return drag_widget_; }
 
  private:
+  // The render thread: the loop, then the release of a parked holder.
+  void ThreadMain(bool glew);
   void RenderLoop(bool glew);
   void Frame();
   void WaitForUpdate();
@@ -152,9 +160,12 @@ class GX_API GlRender : public Widget {
   std::function<void()> gl_draw_;
   GlMouse mouse_;
 
-  std::mutex thread_mutex_;  // guards render_thread_ between GlStart, GlClose and destruction
+  // Guards render_thread_ between GlStart, GlClose and destruction; held across a close's join.
+  std::mutex thread_mutex_;
   std::thread render_thread_;
   std::atomic<std::thread::id> render_id_;
+  std::mutex park_mutex_;
+  std::shared_ptr<void> parked_;  // guarded by park_mutex_
 
   std::vector<GlObject*> objects_;
   HWND hwnd;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "design_units.h"
 #include "gl_render.h"
 #include "gx_log.h"
 #include "key_translation.h"
@@ -32,10 +33,7 @@ glm::ivec2 ParentScreenPosition(const Widget* w) {
 }
 
 // Design-unit coordinates far outside any window still convert to int without overflow.
-int ToPixel(double v, int offset) {
-  const double t = std::trunc(std::clamp(v, -1.0e9, 1.0e9));
-  return static_cast<int>(t) + offset;
-}
+int ToPixel(double v, int offset) { return ToWholeUnits(v) + offset; }
 
 // A byte of a multi-byte character, widened as a signed char as the text widgets expect.
 unsigned WidenByte(char b) {

@@ -1,6 +1,7 @@
 // The screen's list of image objects: placement after resizes, clicks and hover.
 #include <cmath>
 
+#include "design_units.h"
 #include "gl_object.h"
 #include "gl_render.h"
 
@@ -16,7 +17,7 @@ bool Hits(const GlObject& o, int px, int yb) {
 // GL coordinates of an object placed from the top-left corner of a screen of that height.
 void Place(GlObject& o, int screenHeight) {
   o.x = o.left;
-  o.y = screenHeight - o.top;
+  o.y = ToWholeUnits(static_cast<double>(screenHeight) - o.top);
 }
 
 }  // namespace
@@ -35,8 +36,8 @@ void GlRender::UpdateObjectPos() {
 void GlRender::CheckObject() {
   std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
   const DPoint press = mouse_.GetPosPre();
-  const int px = static_cast<int>(std::trunc(press.x));
-  const int yb = gl_window_height_ - static_cast<int>(std::trunc(press.y));
+  const int px = ToWholeUnits(press.x);
+  const int yb = ToWholeUnits(static_cast<double>(gl_window_height_) - ToWholeUnits(press.y));
   // By index, over the objects listed when the click came: a callback may add objects.
   const size_t listed = objects_.size();
   for (size_t i = 0; i < listed; ++i) {
@@ -54,8 +55,8 @@ void GlRender::CheckObject() {
 void GlRender::CheckMoveObject() {
   std::lock_guard<std::recursive_mutex> lock(ui_mutex_);
   const DPoint move = mouse_.GetPosCurrentMove();
-  const int px = static_cast<int>(std::trunc(move.x));
-  const int yb = gl_window_height_ - static_cast<int>(std::trunc(move.y));
+  const int px = ToWholeUnits(move.x);
+  const int yb = ToWholeUnits(static_cast<double>(gl_window_height_) - ToWholeUnits(move.y));
   const bool buttonUp = !mouse_.GetIsLeftDown();
   for (GlObject* o : objects_) {
     Place(*o, gl_window_height_);

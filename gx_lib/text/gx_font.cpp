@@ -1,5 +1,6 @@
 // gxFont: one font of FONT_LIST over its own glyph atlas, and the atlas's OpenGL callbacks.
 // Render thread with the screen's context current, except ANSItoUTF8.
+#include "font_internal.h"
 #include "gx_font.h"
 
 #include <GL/glew.h>
@@ -395,4 +396,9 @@ float gxFont::TextBounds(float x, float y, const char* text, const char* end, fl
   const float advance = stash->TextBounds(x, y, text, end, bounds);
   if (bounds && fontIndex >= 0) stash->LineBounds(y, &bounds[1], &bounds[3]);
   return advance;
+}
+
+float gxFont::MeasureTextBounds(float x, float y, const char* text, const char* end,
+                                float* bounds) {
+  return TextBounds(x, y, text, end, bounds);
 }

@@ -41,17 +41,6 @@ enum FONT_LIST : int {
   FONT_LIST_COUNT = 20,
 };
 
-// Path and stash name of a FONT_LIST index, or null for an index outside the list.
-GX_API const char* FontListPath(int index);
-GX_API const char* FontListName(int index);
-
-// Text colour R | G<<8 | B<<16 | A<<24 (bytes R, G, B, A in memory). From integers each channel
-// is the value's low 8 bits; from a Color each component is truncated toward zero and reduced
-// to its low 8 bits (values beyond the int range keep the low 8 bits of their integer part, NaN
-// gives 0).
-GX_API unsigned int PackTextColor(int r, int g, int b, int a);
-GX_API unsigned int PackTextColor(const Color& c);
-
 // One measured character of a string.
 struct tagGlyphPosition {
   const char* str;  // its first byte
@@ -84,9 +73,8 @@ class GX_API gxFont : public Widget {
   int TextGlyphPositions(float x, float y, const char* text, const char* end,
                          tagGlyphPosition* positions, int max);
   float TextBounds(float x, float y, const char* text, const char* end, float* bounds);
-  float MeasureTextBounds(float x, float y, const char* text, const char* end, float* bounds) {
-    return TextBounds(x, y, text, end, bounds);
-  }
+  // The same operation under its second exported name.
+  float MeasureTextBounds(float x, float y, const char* text, const char* end, float* bounds);
 
   TextStash* stash;
   unsigned int color;  // packed as PackTextColor
@@ -99,6 +87,3 @@ class GX_API gxFont : public Widget {
   bool PrepareDraw(float size, bool copyAlign);
   void DrawUtf8At(const char* utf8, float x, float y);
 };
-
-// The atlas's OpenGL callbacks and the context made with them (2048 x 2048, bottom-left origin).
-GX_API TextStash* CreateGlTextStash();

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "gl_render.h"
+#include "font_internal.h"
 #include "gx_font.h"
 #include "widget_draw.h"
 

@@ -1,5 +1,6 @@
 #include "check_box.h"
 
+#include "font_internal.h"
 #include "widget_draw.h"
 
 CheckBox::CheckBox(Widget* parent, const std::string& caption, const std::function<void(bool)>& cb,

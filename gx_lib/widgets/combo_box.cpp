@@ -15,7 +15,7 @@ ComboBox::~ComboBox() {
 }
 
 void ComboBox::Draw(double scale) {
-  freeRetiredItemButtons();
+  freeRetiredItemButtons(true);
   // Directly above the box, wherever the box has been moved since its items were set.
   if (popup_) popup_->absolutePosition = glm::ivec2(position.x, position.y - popup_->size.y);
   PopupButton::Draw(scale);
@@ -23,7 +23,6 @@ void ComboBox::Draw(double scale) {
 
 void ComboBox::setItems(const std::vector<std::string>& newItemsIn,
                         const std::vector<std::string>& newShortItemsIn) {
-  if (newItemsIn.empty()) return;
   // Copies: the caller may hand in the box's own lists.
   const std::vector<std::string> newItems = newItemsIn;
   const std::vector<std::string> newShortItems = newShortItemsIn;
@@ -40,8 +39,9 @@ void ComboBox::setItems(const std::vector<std::string>& newItemsIn,
                     newShortItems.begin() + std::min(newShortItems.size(), newItems.size()));
   for (size_t i = shortItems.size(); i < items.size(); ++i) shortItems.push_back(items[i]);
   if (selectedIndex < 0 || selectedIndex >= n) selectedIndex = 0;
+  if (shortItems.empty()) caption_.clear();  // an empty box shows no stale item
 
-  retireItemButtons();
+  retirePopupChildren();
   for (int i = 0; i < n; ++i) {
     auto item = std::make_shared<Button>(popup_, items[i], itemFont);
     item->setFlags(ButtonRadio);
@@ -53,41 +53,49 @@ void ComboBox::setItems(const std::vector<std::string>& newItemsIn,
     itemRefs_.push_back(item);
     if (!AdoptUi(this, item)) ownItems_.push_back(std::move(item));
   }
-  freeRetiredItemButtons();
+  freeRetiredItemButtons(false);
   setSelectedIndex(selectedIndex);
 }
 
-void ComboBox::retireItemButtons() {
+void ComboBox::retirePopupChildren() {
   auto* screen = dynamic_cast<GlRender*>(root());
-  for (size_t i = itemButtons_.size(); i-- > 0;) {
-    Button* item = itemButtons_[i];
+  const std::vector<Widget*> children =
+      popup_ ? popup_->children : std::vector<Widget*>(itemButtons_.begin(), itemButtons_.end());
+  for (size_t i = children.size(); i-- > 0;) {
+    Widget* child = children[i];
     if (screen) {
-      screen->removeWidget(item);  // focus path, drag capture and the popup's children
-    } else if (Widget* p = item->parent) {
-      p->children.erase(std::remove(p->children.begin(), p->children.end(), item),
+      screen->removeWidget(child);  // focus path, drag capture and the popup's children
+    } else if (Widget* p = child->parent) {
+      p->children.erase(std::remove(p->children.begin(), p->children.end(), child),
                         p->children.end());
-      item->parent = nullptr;
+      child->parent = nullptr;
     }
-    std::shared_ptr<Widget> share = ReleaseUi(this, item);
+    std::shared_ptr<Widget> share = ReleaseUi(this, child);
     if (!share) {
       const auto own =
           std::find_if(ownItems_.begin(), ownItems_.end(),
-                       [item](const std::shared_ptr<Widget>& w) { return w.get() == item; });
+                       [child](const std::shared_ptr<Widget>& w) { return w.get() == child; });
       if (own != ownItems_.end()) {
         share = std::move(*own);
         ownItems_.erase(own);
       }
     }
+    // A child that neither the box nor the screen's device holds is its maker's: it only
+    // leaves the popup.
     if (share) retiredItems_.push_back(std::move(share));
   }
   itemButtons_.clear();
   itemRefs_.clear();
 }
 
-void ComboBox::freeRetiredItemButtons() {
+void ComboBox::freeRetiredItemButtons(bool drawing) {
   retiredItems_.erase(std::remove_if(retiredItems_.begin(), retiredItems_.end(),
-                                     [](const std::shared_ptr<Widget>& w) {
-                                       return !static_cast<const Button*>(w.get())->handlingEvent();
+                                     [drawing](const std::shared_ptr<Widget>& w) {
+                                       const auto* button = dynamic_cast<const Button*>(w.get());
+                                       // Only buttons count their running events; any other
+                                       // child waits for a draw, when no input runs.
+                                       if (!button) return drawing;
+                                       return !button->handlingEvent();
                                      }),
                       retiredItems_.end());
 }

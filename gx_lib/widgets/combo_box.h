@@ -2,10 +2,10 @@
 // the selected item.
 //
 // Item buttons belong to the device of the box's screen (the box itself keeps them when its tree
-// has no registered screen). setItems takes the earlier ones out of the screen (focus path, drag
-// capture, child list) at once, but frees one only when no mouse event of it is running, since
-// setItems may be called from an item's own callback; the rest go at the box's next draw, the
-// next setItems, or with the box.
+// has no registered screen). setItems takes every child of the popup out of the screen (focus
+// path, drag capture, child list) at once, but frees a button only when no mouse event of it is
+// running, since setItems may be called from an item's own callback, and any other child only
+// at a draw; the rest go at the box's next draw, the next setItems, or with the box.
 //
 // Threads: as Button. Drawing also frees retired item buttons, on the render thread under the
 // screen's UI lock, where no input callback can be running.
@@ -27,8 +27,9 @@ class GX_API ComboBox : public PopupButton {
 
   void Draw(double scale) override;
 
-  // Replaces the item buttons and places the popup directly above the box. An empty item list
-  // changes nothing; missing short items take the item text.
+  // Replaces every child of the popup with the item buttons and places the popup directly
+  // above the box. An empty item list empties the box: no items, no caption, a popup of the
+  // empty top row alone. Missing short items take the item text.
   void setItems(const std::vector<std::string>& items, const std::vector<std::string>& shortItems);
   void setItems(const std::vector<std::string>& items) { setItems(items, items); }
   // An index outside the items changes nothing; no callback is called.
@@ -53,10 +54,11 @@ class GX_API ComboBox : public PopupButton {
   int selectedIndex;
 
  private:
-  // Takes the current item buttons out of the screen and into the retired list.
-  void retireItemButtons();
-  // Frees the retired item buttons whose mouse handling is not running.
-  void freeRetiredItemButtons();
+  // Takes every child of the popup, last first, out of the screen and into the retired list.
+  void retirePopupChildren();
+  // Frees the retired buttons whose mouse handling is not running, and while drawing the other
+  // retired children too.
+  void freeRetiredItemButtons(bool drawing);
 
   std::vector<Button*> itemButtons_;
   std::vector<std::weak_ptr<Button>> itemRefs_;        // the same buttons, wherever owned

@@ -1,5 +1,7 @@
 #include "label.h"
 
+#include "design_units.h"
+#include "font_internal.h"
 #include "widget_draw.h"
 
 Label::Label(Widget* parent, const std::string& caption, gxFont* font, const std::string& fontName,
@@ -36,5 +38,5 @@ void Label::Draw(double scale) {
   textFont->color = PackTextColor(color_);
   const float textY = -(y + h / 2.0f) - (pushed ? 1.0f : 0.0f);
   widget_draw::Text(textFont, caption_, textX, textY,
-                    static_cast<float>(static_cast<int>(textFontSize * scale)));
+                    static_cast<float>(ToWholeUnits(textFontSize * scale)));
 }

@@ -12,6 +12,7 @@
 #pragma GCC diagnostic pop
 
 #include "cp949_chars.h"
+#include "font_internal.h"
 #include "gl_render.h"
 #include "gx_image.h"
 #include "win32.h"

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "font_internal.h"
 #include "gx_font.h"
 #include "widget_draw.h"
 

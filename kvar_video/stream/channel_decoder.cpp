@@ -191,14 +191,14 @@ void ChannelDecoder::ReceivePictures(AVCodecContext* ctx, const FramePacket& pac
     lastPixels_ = static_cast<int64_t>(w) * h;
     const StoreGuard guard(generation, packet.generation, ArrivalOf(frame_->pts, packet.arrivalNs));
     if (w > 0 && h > 0 && format != AV_PIX_FMT_NONE) {
-      sws_ = sws_getCachedContext(sws_, w, h, format, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr,
-                                  nullptr, nullptr);
+      sws_ = sws_getCachedContext(sws_, w, h, format, w, h, kPicturePixelFormat, SWS_BILINEAR,
+                                  nullptr, nullptr, nullptr);
       if (sws_) {
-        bgr_.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-        uint8_t* dst[4] = {bgr_.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {w * 3, 0, 0, 0};
+        picture_.resize(PictureBytes(h, w));
+        uint8_t* dst[4] = {picture_.data(), nullptr, nullptr, nullptr};
+        int dstStride[4] = {w * kPictureBytesPerPixel, 0, 0, 0};
         sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, dstStride);
-        sink.StoreFrame(channel_, h, w, bgr_, sourceType, guard);
+        sink.StoreFrame(channel_, h, w, picture_, sourceType, guard);
       }
     }
     av_frame_unref(frame_);

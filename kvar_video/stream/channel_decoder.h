@@ -1,6 +1,6 @@
 // The FFmpeg state of one channel: its H.264 and H.265 decoder contexts (each opened on first
 // need), the codec chosen from the stream's parameter sets, a reusable picture, a cached
-// conversion context and the BGR buffer handed to the sink. Only the worker that holds the
+// conversion context and the picture buffer handed to the sink. Only the worker that holds the
 // channel touches it.
 //
 // A context may decode with libavcodec's own frame and slice threads. A frame-threaded context
@@ -101,5 +101,5 @@ class ChannelDecoder {
   uint32_t generation_ = 0;
   AVFrame* frame_ = nullptr;
   SwsContext* sws_ = nullptr;
-  std::vector<uint8_t> bgr_;
+  std::vector<uint8_t> picture_;  // in the picture layout
 };

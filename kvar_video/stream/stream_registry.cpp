@@ -32,6 +32,7 @@ bool StreamRegistry::RegisterLive(const StreamIdentity& id, int view, RenderMain
   s.huser = id.huser;
   s.hStream = id.hStream;
   s.streamFamily = SlotSourceOf(id.family);
+  s.streamEnded = false;
   s.view_channel = Lookup(key_channel_map, id);
   s.quality = Lookup(key_quality_map, id);
   next_decoder_idx = slot + 1;
@@ -46,6 +47,7 @@ void StreamRegistry::RegisterPlayback(const StreamIdentity& id, int slot, Render
   s.huser = id.huser;
   s.hStream = id.hStream;
   s.streamFamily = SlotSourceOf(id.family);
+  s.streamEnded = false;
   s.view_channel = Lookup(key_channel_map, id);
   s.quality = Lookup(key_quality_map, id);
   *out = SlotRegistration{slot, s.view_channel, s.quality};

@@ -21,10 +21,15 @@ class ViewStreams {
   virtual bool IsLiveSlot(const StreamIdentity& id, int slot) = 0;
   // Stops the stream (command 2) and disconnects it through its SDK (the results only print),
   // then drops what the decoder still holds for slot, so no picture of it arrives afterwards.
-  virtual void StopStream(const StreamIdentity& id, int slot) = 0;
+  // Once per stream: false, with no SDK call, when slot's stream was ended before (its handle
+  // may be another stream's by now).
+  virtual bool StopStream(const StreamIdentity& id, int slot) = 0;
   // Connects the login's device channel with the stream type of quality, registers it for view
-  // (which takes a new slot) and starts it, and only then stops and disconnects old. False, with
-  // old still running and view unchanged, when the new stream cannot be connected or registered.
+  // (which takes a new slot) and starts it, and only then stops and disconnects old, so the view
+  // goes dark for no frame. When the recorder refuses that connect (one stream a channel), old
+  // is stopped and disconnected first and the connect tried again; when that fails too, old's
+  // quality is connected again in its place, so the view keeps video. True when view shows the
+  // new quality; false otherwise, and with old still running when the registration is refused.
   virtual bool ReplaceStream(const StreamIdentity& old, int deviceChannel, StreamQuality quality,
                              int view) = 0;
 };

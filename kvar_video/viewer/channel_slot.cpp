@@ -1,12 +1,12 @@
 #include "channel_slot.h"
 
-bool ChannelSlot::StoreFrame(int rows, int cols, std::vector<uint8_t>& bgr, int source,
+bool ChannelSlot::StoreFrame(int rows, int cols, std::vector<uint8_t>& picture, int source,
                              const StoreGuard& guard, bool* replaced) {
   std::lock_guard<std::mutex> lock(frameMutex);
   if (!guard.Current()) return false;
   if (replaced) *replaced = newFrame.load(std::memory_order_relaxed);
-  pixels.swap(bgr);
-  frameMat = cv::Mat(rows, cols, CV_8UC3, pixels.data());
+  pixels.swap(picture);
+  frameMat = cv::Mat(rows, cols, CV_8UC(kPictureBytesPerPixel), pixels.data());
   arrivalNs = guard.ArrivalNs();
   sourceType = source;
   hasVideo = true;

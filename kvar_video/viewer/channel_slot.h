@@ -22,9 +22,9 @@ class ChannelSlot {
   ChannelSlot(const ChannelSlot&) = delete;
   ChannelSlot& operator=(const ChannelSlot&) = delete;
 
-  // Guards pixels, frameMat and arrivalNs: while it is free, pixels holds frameMat.rows x
-  // frameMat.cols x 3 bytes. newFrame and hasVideo change under it too, so an upload that
-  // clears newFrame has copied exactly the picture that set it.
+  // Guards pixels, frameMat and arrivalNs: while it is free, pixels holds exactly
+  // PictureBytes(frameMat.rows, frameMat.cols) bytes. newFrame and hasVideo change under it too,
+  // so an upload that clears newFrame has copied exactly the picture that set it.
   std::mutex frameMutex;
   std::atomic<int> sourceType{SlotSource_None};
   std::atomic<int> quality{StreamQuality_Unknown};
@@ -36,20 +36,26 @@ class ChannelSlot {
   std::atomic<int> huser{0};
   std::atomic<int> view_channel{0};
   std::atomic<int> streamFamily{SlotSource_None};
-  std::vector<uint8_t> pixels;  // 24-bit BGR, rows top down, no padding
+  // Set by the close that stopped and disconnected the stream, cleared by the registration that
+  // gives the slot a stream. A later close must not reach the SDK: it may have handed the same
+  // handle number to another stream since.
+  std::atomic<bool> streamEnded{false};
+  std::vector<uint8_t> pixels;  // the latest picture in the picture layout
   cv::Mat frameMat;             // geometry of pixels: rows = height, cols = width
   int64_t arrivalNs = 0;        // when the SDK handed over the frame of the picture in pixels
   // Set by each store, cleared by the upload that copies the picture.
   std::atomic<bool> newFrame{false};
 
-  // Takes a decoded picture of rows x cols (bgr holds rows * cols * 3 bytes) by swapping
+  // Takes a decoded picture of rows x cols (PictureBytes(rows, cols) bytes) by swapping
   // buffers, so the decoder gets the slot's previous buffer back for its next picture. Nothing
   // is stored when the guard says the channel was closed after the picture's packet was queued.
   // *replaced (when given) tells whether the picture displaced one no upload had taken.
-  bool StoreFrame(int rows, int cols, std::vector<uint8_t>& bgr, int source,
+  bool StoreFrame(int rows, int cols, std::vector<uint8_t>& picture, int source,
                   const StoreGuard& guard, bool* replaced = nullptr);
   // A closed stream: no video, no new picture, no quality, the picture's memory freed (under the
   // frame mutex). The identity and the source stay, so the view keeps its slot and shows its
   // title.
   void ClearVideo();
+  // True for the one close that ends the slot's stream; false once it has ended.
+  bool EndStream() { return !streamEnded.exchange(true); }
 };

@@ -6,7 +6,8 @@
 // the exports run on host threads. The stream side and the decoder write the slots and the map.
 //
 // Locks: the fields marked "UI lock" are read by the render thread every frame and written by
-// input handling and exports, which take the screen's UI lock (SOpenGl::LockUi) for it. A slot's
+// input handling and exports, which take the screen's UI lock (SOpenGl::LockUi) for it. The
+// settings kept for the init hook have a mutex of their own, taken after the UI lock. A slot's
 // frameMutex is taken inside the update hook, so always after the UI lock. The hooks never take
 // a shared reference to the viewer: whoever drops the last reference runs the destructor, which
 // joins the render thread, so that must never be the render thread itself.
@@ -15,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,7 @@
 #include "gl_mouse.h"
 #include "resource_main.h"
 #include "view_channel_map.h"
+#include "view_menu.h"
 
 class UI_Center;
 class Control_Center;
@@ -99,9 +102,12 @@ class RenderMain : public SOpenGl {
   // Settings the host makes before the init hook has finished are kept and applied at its end.
   // Each takes the UI lock; false when the value is out of range (nothing changes then).
   bool SetGrid(int columns, int rows);
-  bool SetTitle(const std::string& text);
+  // Any NUL-terminated code page 949 text (a long one cut at a whole character); bytes that
+  // decode to no character draw as the conversion's substitute. False only for null.
+  bool SetTitle(const char* text);
   bool SetMode(int mode);
-  // The screen takes the size at once; the centre panel follows once initialised.
+  // The screen takes the size at once (the init hook does, while there is no screen); the
+  // centre panel follows once initialised.
   void Resize(int width, int height);
 
   GlMouse zoomMouse;        // UI lock
@@ -119,9 +125,8 @@ class RenderMain : public SOpenGl {
   // Index = channel slot = decoder channel (and, below 128, texture).
   std::array<ChannelSlot, kChannelSlotCount> channelSlots;
   ViewChannelMap m_video_map;
-  // The view the popup menu was last opened on: its commands act on it, whatever the selection
-  // has become meanwhile. -1 before the first menu.
-  std::atomic<int> menuView{-1};
+  // The popup menu's command on its way to the window procedure.
+  MenuCommandTicket menuCommand;
   std::array<uint32_t, kTextureCount> textures{};  // render thread only
   // 0 uploads on every frame until the host sets a pace.
   std::atomic<int> updateDelayMs{0};
@@ -129,6 +134,10 @@ class RenderMain : public SOpenGl {
   WallStats stats;
 
  private:
+  // Runs apply once the init hook has finished, under the UI lock while there is a screen;
+  // before that, keep records the setting for the hook.
+  void ApplyOrKeep(const std::function<void()>& apply, const std::function<void(WallState&)>& keep);
+  // The init hook's end: the kept settings, the panel fitted to the window, and `initialised`.
   void ApplyPendingSettings();
   void FitPanelToWindow();
   void DrawZoomedView();

@@ -1,10 +1,15 @@
 // The host's settings of the wall: grid, title, viewer mode and size. Each runs on a host thread
 // under the screen's UI lock; made before the init hook has finished, it is kept and applied at
-// the end of that hook instead of being lost.
+// the end of that hook instead of being lost. A setter and the init hook both take the UI lock
+// (while there is a screen) and then pendingMutex, and the hook sets `initialised` before it lets
+// pendingMutex go, so a setting is either kept before the hook reads the pending ones or applied
+// after it.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <functional>
+#include <mutex>
+#include <string>
 
 #include "control_topbar.h"
 #include "kv_log.h"
@@ -19,27 +24,28 @@ namespace {
 std::atomic<int> saved_grid_cols{0};
 std::atomic<int> saved_grid_rows{0};
 
-// Longer titles do not fit a cell at any text size.
+// Longer titles do not fit a cell at any text size, and every frame draws the title 129 times.
 constexpr size_t kMaxTitleBytes = 256;
+
+// The text cut to at most kMaxTitleBytes at a character boundary of code page 949: a lead byte
+// 0x81 to 0xFE with a trail byte 0x41 to 0xFE is one character, any other byte one on its own.
+std::string CutTitle(const char* text) {
+  const size_t n = strnlen(text, kMaxTitleBytes + 1);
+  if (n <= kMaxTitleBytes) return std::string(text, n);
+  size_t end = 0;
+  while (end < kMaxTitleBytes) {
+    const auto lead = static_cast<unsigned char>(text[end]);
+    const auto trail = static_cast<unsigned char>(text[end + 1]);
+    const size_t length = lead >= 0x81 && lead <= 0xFE && trail >= 0x41 && trail <= 0xFE ? 2 : 1;
+    if (end + length > kMaxTitleBytes) break;
+    end += length;
+  }
+  return std::string(text, end);
+}
 
 bool GridFits(int columns, int rows) {
   return columns >= 1 && rows >= 1 &&
          static_cast<int64_t>(columns) * rows <= RenderMain::kViewCount;
-}
-
-// True when text is code page 949 that converts to UTF-16 and back unchanged.
-bool IsCleanAnsiText(const std::string& text) {
-  if (text.empty()) return true;
-  const int n = static_cast<int>(text.size());
-  const int wide = MultiByteToWideChar(CP_ACP, 0, text.data(), n, nullptr, 0);
-  if (wide <= 0) return false;
-  std::vector<WCHAR> utf16(static_cast<size_t>(wide));
-  MultiByteToWideChar(CP_ACP, 0, text.data(), n, utf16.data(), wide);
-  const int back = WideCharToMultiByte(CP_ACP, 0, utf16.data(), wide, nullptr, 0, nullptr, nullptr);
-  if (back != n) return false;
-  std::string again(static_cast<size_t>(back), '\0');
-  WideCharToMultiByte(CP_ACP, 0, utf16.data(), wide, again.data(), back, nullptr, nullptr);
-  return again == text;
 }
 
 void ApplyGrid(UI_Center& ui, int columns, int rows) {
@@ -62,47 +68,54 @@ void ApplyMode(UI_Center& ui, Control_TopBar& bar, int mode) {
 
 }  // namespace
 
+void RenderMain::ApplyOrKeep(const std::function<void()>& apply,
+                             const std::function<void(WallState&)>& keep) {
+  for (;;) {
+    const auto ui = LockUi();
+    std::unique_lock<std::mutex> pending(state_->pendingMutex);
+    if (!initialised) {
+      keep(*state_);
+      return;
+    }
+    pending.unlock();  // initialised stays so
+    // Without a screen no render thread reads the panels.
+    if (ui.owns_lock() || !Get()) {
+      apply();
+      return;
+    }
+    // The screen came up and its init hook finished between the two locks: take its lock.
+  }
+}
+
 bool RenderMain::SetGrid(int columns, int rows) {
   if (!GridFits(columns, rows)) return false;
-  const auto lock = LockUi();
-  if (initialised) {
-    ApplyGrid(*uiCenter, columns, rows);
-    return true;
-  }
-  std::lock_guard<std::mutex> pending(state_->pendingMutex);
-  state_->gridSeq = ++state_->pendingSeq;
-  state_->pendingColumns = columns;
-  state_->pendingRows = rows;
+  ApplyOrKeep([&] { ApplyGrid(*uiCenter, columns, rows); },
+              [&](WallState& s) {
+                s.gridSeq = ++s.pendingSeq;
+                s.pendingColumns = columns;
+                s.pendingRows = rows;
+              });
   return true;
 }
 
-bool RenderMain::SetTitle(const std::string& text) {
-  if (text.size() > kMaxTitleBytes || !IsCleanAnsiText(text)) {
-    LogPrint("kvVideoGLBGText refused: the title is longer than %d bytes or not code page 949",
-             static_cast<int>(kMaxTitleBytes));
-    return false;
-  }
-  const auto lock = LockUi();
-  if (initialised) {
-    uiCenter->SetBGText(text);
-    return true;
-  }
-  std::lock_guard<std::mutex> pending(state_->pendingMutex);
-  state_->titlePending = true;
-  state_->pendingTitle = text;
+bool RenderMain::SetTitle(const char* text) {
+  if (!text) return false;
+  const std::string title = CutTitle(text);
+  ApplyOrKeep([&] { uiCenter->SetBGText(title); },
+              [&](WallState& s) {
+                s.titlePending = true;
+                s.pendingTitle = title;
+              });
   return true;
 }
 
 bool RenderMain::SetMode(int mode) {
   if (mode != Control_TopBar::Mode_Grid && mode != Control_TopBar::Mode_Single) return false;
-  const auto lock = LockUi();
-  if (initialised) {
-    ApplyMode(*uiCenter, *controlTopBar, mode);
-    return true;
-  }
-  std::lock_guard<std::mutex> pending(state_->pendingMutex);
-  state_->modeSeq = ++state_->pendingSeq;
-  state_->pendingMode = mode;
+  ApplyOrKeep([&] { ApplyMode(*uiCenter, *controlTopBar, mode); },
+              [&](WallState& s) {
+                s.modeSeq = ++s.pendingSeq;
+                s.pendingMode = mode;
+              });
   return true;
 }
 
@@ -111,20 +124,45 @@ void RenderMain::Resize(int width, int height) {
     LogPrint("kvVideoGLResize refused: %d x %d", width, height);
     return;
   }
-  const auto lock = LockUi();
-  GlResize(width, height);
-  // Before the init hook has finished, its end fits the panel to this size.
-  if (Get() && initialised) controlCenter->OnResize();
+  for (;;) {
+    const auto ui = LockUi();
+    if (ui.owns_lock()) {
+      GlResize(width, height);
+      // The screen has the newest size now; a zero size (the cache before any) says nothing.
+      if (width > 0 && height > 0) {
+        std::lock_guard<std::mutex> pending(state_->pendingMutex);
+        state_->sizePending = false;
+      }
+      // Before the init hook has run, its end fits the panel to this size.
+      if (initialised) controlCenter->OnResize();
+      return;
+    }
+    std::lock_guard<std::mutex> pending(state_->pendingMutex);
+    if (!Get()) {
+      // No screen to take it yet: its init hook does. After the screen has gone, nothing does.
+      if (!initialised) {
+        state_->sizePending = true;
+        state_->pendingWidth = width;
+        state_->pendingHeight = height;
+      }
+      return;
+    }
+    // The screen came up between the two locks: take its lock.
+  }
 }
 
 void RenderMain::ApplyPendingSettings() {
+  // On the render thread in the init hook, under the UI lock.
   std::lock_guard<std::mutex> pending(state_->pendingMutex);
   WallState& s = *state_;
+  if (s.sizePending) GlResize(s.pendingWidth, s.pendingHeight);
+  FitPanelToWindow();
   const bool gridFirst = s.gridSeq != 0 && (s.modeSeq == 0 || s.gridSeq < s.modeSeq);
   if (gridFirst) ApplyGrid(*uiCenter, s.pendingColumns, s.pendingRows);
   if (s.modeSeq != 0) ApplyMode(*uiCenter, *controlTopBar, s.pendingMode);
   if (s.gridSeq != 0 && !gridFirst) ApplyGrid(*uiCenter, s.pendingColumns, s.pendingRows);
   if (s.titlePending) uiCenter->SetBGText(s.pendingTitle);
   s.gridSeq = s.modeSeq = 0;
-  s.titlePending = false;
+  s.titlePending = s.sizePending = false;
+  initialised = true;
 }

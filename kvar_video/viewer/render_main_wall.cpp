@@ -31,6 +31,12 @@ bool IsTextured(int slot) {
   return static_cast<unsigned>(slot) < static_cast<unsigned>(RenderMain::kTextureCount);
 }
 
+// The picture layout as the GL names it: an upload copies it into the texture unconverted.
+constexpr GLint kTextureInternalFormat = GL_RGBA8;
+constexpr GLenum kTextureFormat = GL_RGBA;
+constexpr GLenum kTextureType = GL_UNSIGNED_BYTE;
+static_assert(kPictureBytesPerPixel == 4, "GL_RGBA of GL_UNSIGNED_BYTE is four bytes a pixel");
+
 struct Rect {
   int x, y, w, h;
 };
@@ -62,9 +68,7 @@ void RenderMain::GlInit() {
   uiCenter->Layout();
 
   // The host may never send a size, and what it set since the start must not be lost.
-  FitPanelToWindow();
   ApplyPendingSettings();
-  initialised = true;
 }
 
 void RenderMain::FitPanelToWindow() {
@@ -97,15 +101,16 @@ void RenderMain::UploadTexture(int slot) {
   s.newFrame = false;
   const int w = s.frameMat.cols;
   const int h = s.frameMat.rows;
-  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;
+  const size_t bytes = PictureBytes(h, w);
   if (w <= 0 || h <= 0 || s.pixels.size() < bytes) return;
 
   glBindTexture(GL_TEXTURE_2D, textures[slot]);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // the rows are tightly packed
   if (state_->textureWidth[slot] == w && state_->textureHeight[slot] == h) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGR, GL_UNSIGNED_BYTE, s.pixels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, kTextureFormat, kTextureType, s.pixels.data());
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, w, h, 0, GL_BGR, GL_UNSIGNED_BYTE, s.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, kTextureInternalFormat, w, h, 0, kTextureFormat, kTextureType,
+                 s.pixels.data());
     state_->textureWidth[slot] = w;
     state_->textureHeight[slot] = h;
   }

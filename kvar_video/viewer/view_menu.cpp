@@ -15,25 +15,36 @@ const char16_t kLowText[] = u"\uC800\uD654\uC9C8";   // "low quality"
 const char16_t kHighText[] = u"\uACE0\uD654\uC9C8";  // "high quality"
 const char16_t kExitText[] = u"\uB2EB\uAE30";        // "close"
 
-// The slot shown by the view the menu was opened on, or -1.
-int MenuSlot(const RenderMain& viewer) {
-  const int slot = viewer.m_video_map.Find(viewer.menuView.load());
+// The view a command acts on: the one its menu was opened on, else the selected view.
+int CommandView(RenderMain& viewer, UINT id) {
+  const int menuView = viewer.menuCommand.Redeem(id);
+  if (menuView >= 0) return menuView;
+  const auto lock = viewer.LockUi();
+  return viewer.selectedView - 1;
+}
+
+// The slot that view shows, or -1.
+int SlotOfView(const RenderMain& viewer, int view) {
+  const int slot = viewer.m_video_map.Find(view);
   return slot >= 0 && slot < RenderMain::kChannelSlotCount ? slot : -1;
 }
 
 void ChangeQuality(StreamQuality quality) {
   const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
   if (!viewer) return;
-  const int view = viewer->menuView.load();
-  const int slot = MenuSlot(*viewer);
+  const bool high = quality == StreamQuality_High;
+  const int view = CommandView(*viewer, high ? ID_MENU_HIGH : ID_MENU_LOW);
+  const int slot = SlotOfView(*viewer, view);
   if (slot < 0) return;
   ChannelSlot& s = viewer->channelSlots[slot];
   ViewStreams& streams = LibraryViewStreams();
   StreamIdentity id{};
-  // Only a live stream has a quality to change; a playback slot keeps what the host chose.
-  if (!streams.StreamOfSlot(s, &id) || !streams.IsLiveSlot(id, slot)) return;
+  // Only a live stream has a quality to change; a playback slot keeps what the host chose, and
+  // a closed view has none.
+  if (s.streamEnded.load() || !streams.StreamOfSlot(s, &id) || !streams.IsLiveSlot(id, slot)) {
+    return;
+  }
   const int channel = s.view_channel.load();
-  const bool high = quality == StreamQuality_High;
   if (high) {
     LogTrace("idx_key  : %d,", view);
     LogTrace("idx_view  : %d,", slot);
@@ -67,11 +78,30 @@ void ShowViewMenu(RenderMain& viewer, int view) {
               kHighText);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, ID_MENU_EXIT, kExitText);
-  viewer.menuView.store(view);
   POINT cursor{};
   GetCursorPos(&cursor);
-  TrackPopupMenu(menu, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, viewer.GetHWND(), nullptr);
+  // The choice comes back here rather than as a posted command, so that it is known to be the
+  // menu's before it is posted.
+  HWND window = viewer.GetHWND();
+  const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                       cursor.x, cursor.y, 0, window, nullptr));
   DestroyMenu(menu);
+  if (chosen == 0) return;
+  viewer.menuCommand.Issue(chosen, view);
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+}
+
+void MenuCommandTicket::Issue(UINT id, int view) {
+  ticket_.store(static_cast<uint64_t>(id) << 32 | static_cast<uint32_t>(view));
+}
+
+int MenuCommandTicket::Redeem(UINT id) {
+  uint64_t held = ticket_.load();
+  while (held != 0 && held >> 32 == id) {
+    if (ticket_.compare_exchange_weak(held, 0))
+      return static_cast<int>(static_cast<uint32_t>(held));
+  }
+  return -1;
 }
 
 void ConMenu_Resolution_LOW() { ChangeQuality(StreamQuality_Low); }
@@ -81,13 +111,13 @@ void ConMenu_Resolution_HIGH() { ChangeQuality(StreamQuality_High); }
 void ConMenu_Exit(HWND hostWindow, LPARAM lParam) {
   const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
   if (!viewer) return;
-  const int slot = MenuSlot(*viewer);
+  const int slot = SlotOfView(*viewer, CommandView(*viewer, ID_MENU_EXIT));
   if (slot < 0) return;
   ChannelSlot& s = viewer->channelSlots[slot];
   ViewStreams& streams = LibraryViewStreams();
   StreamIdentity id{};
-  if (!streams.StreamOfSlot(s, &id)) return;
-  streams.StopStream(id, slot);
+  // A stream closed before is not stopped again: its handle may be another stream's by now.
+  if (!streams.StreamOfSlot(s, &id) || !streams.StopStream(id, slot)) return;
   {
     const auto lock = viewer->LockUi();
     s.ClearVideo();

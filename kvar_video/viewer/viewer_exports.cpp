@@ -65,7 +65,10 @@ int kvVideoClose(int view) {
   // The registration recorded the stream's SDK; the first picture's source says the same.
   const int source = s.sourceType.load();
   const int family = source != SlotSource_None ? source : s.streamFamily.load();
-  if (!CloseSlotStream(slot, family, s.hStream.load())) return -1;
+  if (family != SlotSource_VideoNetClient && family != SlotSource_P2P) return -1;
+  // Closed before: the view stays closed, and the handle is no longer ours to stop.
+  if (!s.EndStream()) return 0;
+  CloseSlotStream(slot, family, s.hStream.load());
   {
     const auto lock = viewer->LockUi();
     s.ClearVideo();
@@ -80,7 +83,7 @@ void kvVideoGLSetMonitor(int columns, int rows) {
 
 void kvVideoGLBGText(const char* text) {
   const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
-  if (viewer && text) viewer->SetTitle(text);
+  if (viewer) viewer->SetTitle(text);
 }
 
 void kvVideoMode(int mode) {

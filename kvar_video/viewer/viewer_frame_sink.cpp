@@ -3,7 +3,7 @@
 #include "render_main.h"
 #include "render_main_holder.h"
 
-void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& bgr,
+void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& picture,
                                  int sourceType, const StoreGuard& guard) {
   if (static_cast<unsigned>(channel) >= static_cast<unsigned>(RenderMain::kChannelSlotCount)) {
     return;
@@ -11,13 +11,14 @@ void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, std::vector<ui
   const std::shared_ptr<RenderMain> viewer = holder_.Get();
   if (!viewer) return;
   bool replaced = false;
-  if (!viewer->channelSlots[channel].StoreFrame(rows, cols, bgr, sourceType, guard, &replaced)) {
+  if (!viewer->channelSlots[channel].StoreFrame(rows, cols, picture, sourceType, guard,
+                                                &replaced)) {
     return;
   }
   viewer->stats.picturesStored.fetch_add(1, std::memory_order_relaxed);
   // Only textured slots are uploaded; a picture elsewhere is never waited for.
   if (channel < RenderMain::kTextureCount) {
-    viewer->stats.bytesStored.fetch_add(static_cast<int64_t>(rows) * cols * 3,
+    viewer->stats.bytesStored.fetch_add(static_cast<int64_t>(PictureBytes(rows, cols)),
                                         std::memory_order_relaxed);
     if (replaced) viewer->stats.picturesReplaced.fetch_add(1, std::memory_order_relaxed);
   }

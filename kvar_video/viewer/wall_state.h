@@ -20,8 +20,9 @@ struct WallState {
   std::array<bool, RenderMain::kTextureCount> drawnThisFrame{};
   int64_t frameCpuStartNs = 0;  // the render thread's CPU clock when this frame's update began
 
-  // Guards the pending settings; taken inside the UI lock. The init hook applies them in the
-  // order they were made (grid and mode depend on each other), the title whenever.
+  // Guards the pending settings and the change of RenderMain::initialised; taken inside the UI
+  // lock. The init hook applies them in the order they were made (grid and mode depend on each
+  // other), the title and the size whenever.
   std::mutex pendingMutex;
   int pendingSeq = 0;
   int gridSeq = 0;  // 0: no grid pending
@@ -31,6 +32,9 @@ struct WallState {
   int pendingMode = 0;
   bool titlePending = false;
   std::string pendingTitle;
+  bool sizePending = false;  // a size set while there was no screen to take it
+  int pendingWidth = 0;
+  int pendingHeight = 0;
 
   // Serialises opening the screen with another opening and with its closing.
   std::mutex screenMutex;

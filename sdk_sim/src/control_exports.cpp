@@ -45,6 +45,13 @@ void SdkSim_SetLargeHandles(int on) {
   sim().control("SdkSim_SetLargeHandles " + std::to_string(on != 0));
 }
 
+int SdkSim_ReuseStreamHandle(int64_t handle) {
+  if (handle < 1) return sdksim::kErrArgument;
+  sim().handles.reuseNext(handle);
+  sim().control("SdkSim_ReuseStreamHandle " + std::to_string(handle));
+  return sdksim::kOk;
+}
+
 int SdkSim_FailNext(const char* function, int code) {
   if (!function || code == 0) return sdksim::kErrArgument;
   sim().fails.arm(function, code);

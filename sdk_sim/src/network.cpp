@@ -47,6 +47,7 @@ bool Network::valid(const SdkSimRecorder& r) {
   return terminated(r.address) && terminated(r.device_id) && terminated(r.user) &&
          terminated(r.password) && terminated(r.name) && terminated(r.model) &&
          r.address[0] != '\0' && r.device_id[0] != '\0' && r.channels >= 1 && r.channels <= 256 &&
+         r.streams_per_channel >= 0 &&
          validPictures(r.codec, r.low_width, r.low_height, r.frame_rate) &&
          validPictures(r.codec, r.high_width, r.high_height, r.frame_rate);
 }

@@ -78,6 +78,16 @@ std::shared_ptr<Stream> SdkInstance::findStream(int64_t handle) const {
   return it == streams_.end() ? nullptr : it->second;
 }
 
+int SdkInstance::streamsOfChannel(const SdkSimRecorder& recorder, int channel) const {
+  int n = 0;
+  for (const auto& [handle, stream] : streams_) {
+    auto login = logins_.find(stream->huser);
+    n += stream->channel == channel && login != logins_.end() &&
+         login->second->recorder.get() == &recorder;
+  }
+  return n;
+}
+
 bool SdkInstance::isHighQuality(int stream_type) const {
   return stream_type == (kind_ == SdkKind::Vnc ? VNC_STREAM_HIGH : ZWP_STREAM_HIGH);
 }
@@ -91,6 +101,9 @@ int SdkInstance::connect(int64_t* out, int huser, int channel, int stream_type) 
     if (it == logins_.end()) return kErrHandle;
     const SdkSimRecorder& r = *it->second->recorder;
     if (channel < 0 || channel >= r.channels) return kErrChannel;
+    if (r.streams_per_channel > 0 &&
+        streamsOfChannel(*it->second->recorder, channel) >= r.streams_per_channel)
+      return kErrStreamLimit;
     const bool high = isHighQuality(stream_type);
     stream = std::make_shared<Stream>();
     stream->handle = handles_.nextStream();

@@ -50,6 +50,8 @@ class SIM_INTERNAL SdkInstance {
  private:
   std::shared_ptr<Stream> findStream(int64_t handle) const;
   bool isHighQuality(int stream_type) const;
+  // Connected streams of the recorder's device channel; mutex_ held.
+  int streamsOfChannel(const SdkSimRecorder& recorder, int channel) const;
 
   const SdkKind kind_;
   DeliveryContext& context_;

@@ -27,6 +27,7 @@ enum Result : int {
   kErrInCallback = -8,
   kErrUnsupported = -9,
   kErrEncoder = -10,
+  kErrStreamLimit = -11,  // SDK_SIM_ERR_STREAM_LIMIT
 };
 
 enum class SdkKind { Vnc = 1, P2p = 2 };

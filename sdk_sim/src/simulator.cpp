@@ -28,6 +28,7 @@ void Simulator::reset() {
   p2p.stop();
   network.reset();
   handles.setLarge(false);
+  handles.reuseNext(0);
   fails.clear();
   delivery.poison.store(false);
   log.clear();

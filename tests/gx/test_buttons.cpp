@@ -1,6 +1,8 @@
 // Buttons, popup buttons and combo boxes on a shown screen, pressed with real pointer input.
+#include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "button.h"
@@ -217,6 +219,90 @@ TEST_F(ButtonTest, CaptionAndIconReachThePixels) {
   EXPECT_EQ(down.bottom, up.bottom + 1);
 }
 
+// The six arrangements of icon and caption, read from the pixels: a 200 x 40 button with caption
+// size 15 (the icon taken as 15 wide) puts each where the arrangement's centres say. Where each
+// glyph's ink lies around its centre is measured first from the icon and the caption drawn alone.
+TEST_F(ButtonTest, IconArrangementsPlaceIconAndCaptionAtTheirCentres) {
+  gxFont* text = Font(FONT_NanumGothic);
+  gxFont* icons = Font(FONT_IconEntypo);
+  ASSERT_TRUE(text && icons);
+  const std::string caption = "Menu";
+  float tw = 0;
+  ASSERT_TRUE(task_->Run([&] {
+    float bounds[4];
+    tw = text->TextBounds(0, 0, caption.c_str(), nullptr, bounds);
+  }));
+  ASSERT_GT(tw, 20.0f);
+  constexpr float X = 50, Y = 100, W = 200, H = 40, f = 15;
+  const float cx = X + W / 2, cy = Y + H / 2, gap = 0.15f * H;
+
+  Button* shown = nullptr;
+  auto draw = [&](const std::string& c, int icon, int arrangement) {
+    {
+      auto lock = Host().LockUi();
+      if (shown) shown->visible = false;
+      shown = Make<Button>(Screen(), c, text, icons);
+      shown->position = glm::ivec2(X, Y);
+      shown->size = glm::ivec2(W, H);
+      shown->setIcon(icon);
+      shown->setIconPosition(static_cast<Button::IconPosition>(arrangement));
+    }
+    Capture();
+  };
+  // The ink of a glyph drawn centred on (cx, cy), as offsets from that centre.
+  struct Offsets {
+    float left, right, top, bottom;
+    int count;
+  };
+  auto alone = [&](const std::string& c, int icon) {
+    draw(c, icon, 1);
+    const Ink ink = InkIn(0, 0, kWidth, kHeight);
+    return Offsets{ink.left - cx, ink.right - cx, ink.top - cy, ink.bottom - cy, ink.count};
+  };
+  const Offsets iconInk = alone("", '+');
+  const Offsets captionInk = alone(caption, 0);
+  ASSERT_GT(iconInk.count, 10);
+  ASSERT_GT(captionInk.count, 30);
+
+  struct Centre {
+    float x, y;
+  };
+  const float ix1 = X + (W - (gap + f + tw)) / 2 + f / 2;
+  const float tx2 = X + (W - (tw + gap + f)) / 2 + tw / 2;
+  const float iy4 = Y + (H - 3.5f * f) / 2 + f;
+  const float ty5 = Y + (H - 3.5f * f) / 2 + f / 2;
+  const struct {
+    int arrangement;
+    Centre icon, caption;
+  } rows[] = {
+      {0, {X + 8 + f / 2, cy}, {cx + f / 2, cy}},
+      {1, {ix1, cy}, {ix1 + f / 2 + gap + tw / 2, cy}},
+      {2, {tx2 + tw / 2 + gap + f / 2, cy}, {tx2, cy}},
+      {3, {X + W - 8 - f / 2, cy}, {cx - f / 2, cy}},
+      {4, {cx, iy4}, {cx, iy4 + 2 * f}},
+      {5, {cx, ty5 + 2 * f}, {cx, ty5}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "arrangement " << row.arrangement);
+    draw(caption, '+', row.arrangement);
+    // Each glyph's ink, looked for where its centre puts it (two pixels to spare), must lie
+    // there whole; nothing else is inked.
+    int found = 0;
+    for (const auto& [what, at, o] :
+         {std::tuple{"icon", row.icon, iconInk}, std::tuple{"caption", row.caption, captionInk}}) {
+      const int left = static_cast<int>(std::floor(at.x + o.left)) - 2;
+      const int top = static_cast<int>(std::floor(at.y + o.top)) - 2;
+      const Ink ink = InkIn(left, top, static_cast<int>(o.right - o.left) + 6,
+                            static_cast<int>(o.bottom - o.top) + 6);
+      EXPECT_NEAR(ink.count, o.count, o.count / 5) << what;
+      EXPECT_NEAR((ink.left + ink.right) / 2.0, at.x + (o.left + o.right) / 2, 1.5) << what;
+      EXPECT_NEAR((ink.top + ink.bottom) / 2.0, at.y + (o.top + o.bottom) / 2, 1.5) << what;
+      found += ink.count;
+    }
+    EXPECT_EQ(InkIn(0, 0, kWidth, kHeight).count, found) << "ink outside both places";
+  }
+}
+
 // The box at (10, 200), 120 x 30, with three items; normal image red, over green, pushed blue.
 class ComboTest : public WidgetScreen {
  protected:
@@ -328,7 +414,55 @@ TEST_F(ComboTest, SetItemsFromAnItemsCallbackReplacesTheButtonsSafely) {
   EXPECT_EQ(combo->caption(), "1");
 }
 
-TEST(ComboBox, OutOfRangeSelectionsAndEmptyListsChangeNothing) {
+// Emptied from an item's own callback: the pressed item is freed only after its event, at the
+// next draw. Every child of the popup goes, the box's and others; one that neither the box nor
+// the screen's device holds stays its maker's.
+TEST_F(ComboTest, AnEmptyListEmptiesTheBoxAndItsWholePopup) {
+  auto stranger = std::make_unique<Widget>();
+  std::weak_ptr<Widget> adopted;
+  size_t owned = 0;
+  {
+    auto lock = Host().LockUi();
+    auto extra = std::make_shared<Button>(combo->popup(), "extra", nullptr);
+    ASSERT_TRUE(AdoptUi(combo, extra));
+    adopted = extra;
+    stranger->parent = combo->popup();
+    combo->popup()->children.push_back(stranger.get());
+    owned = Device().ui_list.size();
+    combo->setCallback([&](int) { combo->setItems({}); });
+  }
+  Click(70, 215);
+  Capture();
+  Click(70, ItemY(1));
+  {
+    auto lock = Host().LockUi();
+    EXPECT_TRUE(combo->items.empty());
+    EXPECT_TRUE(combo->shortItems.empty());
+    EXPECT_EQ(combo->caption(), "");
+    EXPECT_EQ(combo->getSelectedIndex(), -1);
+    EXPECT_TRUE(combo->itemButtons().empty());
+    EXPECT_TRUE(combo->popup()->children.empty());
+    EXPECT_EQ(combo->popup()->size, glm::ivec2(120, 30)) << "the empty top row alone";
+    EXPECT_EQ(combo->popup()->position, glm::ivec2(10, 170));
+    EXPECT_EQ(stranger->parent, nullptr);
+    EXPECT_EQ(Device().ui_list.size(), owned - 4) << "three items and the extra button";
+  }
+  Capture();  // the box's draw frees the pressed item and the extra button
+  EXPECT_TRUE(adopted.expired());
+
+  Click(70, 215);  // the emptied popup opens with nothing in it
+  Capture();
+  EXPECT_EQ(At(70, 215), kBlue) << "the box is pushed while open";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(At(70, ItemY(i)), kBlack) << "no row of item " << i;
+  {
+    auto lock = Host().LockUi();
+    combo->setItems({"again"});
+    EXPECT_EQ(combo->caption(), "again");
+    EXPECT_EQ(combo->itemButtons().size(), 1u);
+  }
+}
+
+TEST(ComboBox, OutOfRangeSelectionsChangeNothing) {
   Widget parent;  // a tree without a screen: the box keeps its popup and items itself
   ComboBox fresh(&parent, nullptr);
   EXPECT_EQ(fresh.getSelectedIndex(), -1);
@@ -348,8 +482,6 @@ TEST(ComboBox, OutOfRangeSelectionsAndEmptyListsChangeNothing) {
   const Case cases[] = {
       {"negative index", [&] { combo.setSelectedIndex(-1); }},
       {"index past the end", [&] { combo.setSelectedIndex(3); }},
-      {"empty item list", [&] { combo.setItems({}); }},
-      {"empty lists", [&] { combo.setItems({}, {}); }},
       {"a stale item index", [&] { combo.onItemSelected(7); }},
   };
   for (const Case& c : cases) {

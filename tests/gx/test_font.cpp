@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gl_test_host.h"
+#include "font_internal.h"
 #include "gx_font.h"
 #include "text_stash.h"
 

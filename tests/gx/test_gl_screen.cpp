@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <future>
 #include <glm/vec4.hpp>
+#include <limits>
 #include <memory>
 
 #include "SControl.h"
+#include "gl_object.h"
 #include "gl_test_host.h"
 #include "gx_gl_api.h"
 #include "window_test_seam.h"
@@ -329,6 +331,56 @@ TEST(GlScreen, HostClassOperations) {
   EXPECT_EQ(host.Get(), nullptr);
 }
 
+// Scales a host sets can put sizes and points far beyond an int; each conversion stops at a
+// billion design units or pixels, as pointer input does, and NaN counts as 0.
+TEST(GlScreen, HostSetScalesBeyondAnyWindowConvertAtTheLimit) {
+  constexpr int kLimit = 1000000000;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct SizeCase {
+    const char* what;
+    float w, h;
+    glm::ivec2 size;
+  };
+  const SizeCase sizes[] = {
+      {"huge design size", 1e20f, 1e20f, {kLimit, kLimit}},
+      {"huge negative width", -1e20f, 5.5f, {-kLimit, 5}},
+      {"no width at all", nan, 7.9f, {0, 7}},
+  };
+  for (const SizeCase& c : sizes) {
+    SCOPED_TRACE(c.what);
+    gxGL screen;
+    screen.SetAutoScale(c.w, c.h, AutoScale_Stretch);
+    screen.GlResize(800, 600);
+    EXPECT_EQ(screen.size, c.size);
+  }
+
+  TestHost host;
+  host.CreateSub(nullptr);
+  ASSERT_NE(host.Get(), nullptr);
+  Widget w(host.GetDC());
+  w.basePosition = {3, 4};
+  w.baseSize = {30, 21};
+  SControl control(&w);
+  host.UpdateControlBounds(control, glm::dvec2(1e20, -1e20), 1e20);
+  EXPECT_EQ(w.position, glm::ivec2(kLimit, -kLimit));
+  EXPECT_EQ(w.size, glm::ivec2(kLimit, -kLimit));
+  EXPECT_EQ(w.textFontSize, kLimit);
+  host.Screen()->removeWidget(&w);
+  host.Delete_GL();
+
+  // A press at window pixel (5, 5) of a design 1e20 wide lands at the limit: an object placed
+  // there takes it.
+  gxGL screen;
+  GlObject far(10, 10, kLimit - 5, kLimit - 5, false, 0);
+  screen.GlAddOjbect(&far);
+  screen.SetAutoScale(1e20f, 1e20f, AutoScale_Stretch);
+  ASSERT_TRUE(StartHeadless(screen, 800, 600));
+  EXPECT_EQ(far.y, 600 - (kLimit - 5));
+  screen.KeyEventFuncs(KeyEvent_LButtonDown, DPoint(5, 5), 0);
+  EXPECT_TRUE(far.checked);
+  screen.GlClose();
+}
+
 TEST(GlScreen, WindowProcedureFeedsTheHost) {
   Hosted h(320, 240);
   ASSERT_TRUE(h.Ready());
@@ -377,6 +429,71 @@ TEST(GlScreen, DestroyedHostLeavesNoPointerInItsWindow) {
   // Messages to the window now reach no object.
   SendMessageW(window.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
   SendMessageW(window.hwnd, WM_SIZE, 0, MAKELPARAM(10, 10));
+}
+
+// A host whose input hook counts the calls that come once its destructor has begun; the
+// destructor, after Delete_GL as every derived class does, takes a while.
+class DyingHost : public TestHost {
+ public:
+  explicit DyingHost(std::atomic<int>* lateCalls) : lateCalls_(lateCalls) {}
+  ~DyingHost() override {
+    Delete_GL();
+    dying_ = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  void OnGlKeyEvent(KeyEvent event, int x, int y, int delta) override {
+    if (dying_) ++*lateCalls_;
+    TestHost::OnGlKeyEvent(event, x, y, delta);
+  }
+
+ private:
+  std::atomic<int>* lateCalls_;
+  std::atomic<bool> dying_{false};
+};
+
+// The window's messages keep coming while its host is destroyed on another thread: none may
+// reach the host once its destructor has begun (without the detach they reach the derived part
+// as it goes, then the half-destroyed base and its pure hooks).
+TEST(GlScreen, HostDestroyedWhileItsWindowSendsGetsNoMessageOnceItsDestructorBegan) {
+  std::atomic<int> lateCalls{0}, sent{0};
+  auto host = std::make_unique<DyingHost>(&lateCalls);
+  TestWindow window(64, 64, host.get());
+  host->Create(window.hwnd, false);
+  ASSERT_NE(host->Screen(), nullptr);
+  std::atomic<bool> stop{false};
+  // The window procedure on a thread of its own, as the window's thread would run it.
+  std::thread sender([&] {
+    while (!stop.load()) {
+      SOpenGl::GlWindowProc(window.hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));
+      ++sent;
+    }
+  });
+  ASSERT_TRUE(WaitUntil([&] { return sent.load() > 100; }));
+  host.reset();
+  const int after = sent.load();
+  EXPECT_TRUE(WaitUntil([&] { return sent.load() > after + 100; }));
+  stop = true;
+  sender.join();
+  EXPECT_EQ(lateCalls.load(), 0);
+  EXPECT_EQ(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA), 0);
+}
+
+// Delete_GL takes the object out of its window; creating again on that window puts it back.
+TEST(GlScreen, DeleteDetachesTheWindowAndCreateOnItAttachesItAgain) {
+  TestHost host;
+  TestWindow window(64, 64, &host);
+  const LONG_PTR self = reinterpret_cast<LONG_PTR>(&host);
+  host.Create(window.hwnd, false);
+  EXPECT_EQ(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA), self);
+  host.Delete_GL();
+  EXPECT_EQ(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA), 0);
+  SendMessageW(window.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+  EXPECT_TRUE(host.keys.empty()) << "a detached window reaches no hook";
+  host.Create(window.hwnd, false);
+  EXPECT_EQ(GetWindowLongPtrW(window.hwnd, GWLP_USERDATA), self);
+  SendMessageW(window.hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
+  std::lock_guard<std::mutex> lock(host.keysMutex);
+  EXPECT_EQ(host.keys.size(), 1u);
 }
 
 TEST(GlScreen, ViewerReplacedTenTimesOnOneWindowLeaksNoContext) {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "console_test_seam.h"
 #include "gl_device.h"
 #include "gx_gl_api.h"
+#include "gx_log.h"
+#include "gx_ui_api.h"
 
 namespace {
 
@@ -124,6 +130,84 @@ TEST_F(Registry, NullScreenAndNullHandleDoNothing) {
   gxGL_GlResize(screen, 640, 480);
   EXPECT_EQ(gxGL_GetWindowSize(screen).width, 640.0);
   EXPECT_EQ(gxGL_GetParent(screen), static_cast<Widget*>(screen));
+}
+
+// With the memory manager's log on, a screen's life and a refused creation show on the console:
+// the registry's lines in their colours, pointers cut to their low 32 bits.
+TEST_F(Registry, MemoryManagerLinesFollowAScreensLifeAndARefusedCreation) {
+  using platform_test::ConsoleRecord;
+  constexpr WORD kRaw = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+  constexpr WORD kBlue = FOREGROUND_BLUE | FOREGROUND_INTENSITY;
+  constexpr WORD kGreen = FOREGROUND_GREEN | FOREGROUND_INTENSITY;
+  constexpr WORD kRed = FOREGROUND_RED | FOREGROUND_INTENSITY;
+  auto line = [](WORD colour, const std::string& text) {
+    return ConsoleRecord(colour, text + "\n");
+  };
+  auto n = [](const void* p) { return std::to_string(PtrLow32(p)); };
+  platform_test::ConsoleReset();
+  ASSERT_TRUE(AllocConsole());
+  gx_log_detail::ResetConsoleCacheForTest();
+  gxGL_LogShow_MemoryManager();
+
+  platform_test::ConsoleCaptureBegin();
+  gxGL* screen = gxGL_NewInstance();
+  EXPECT_EQ(platform_test::ConsoleCaptureEnd(),
+            (std::vector<ConsoleRecord>{line(kRaw, "gxGLDevice() new"), line(kBlue, "AutoScale()"),
+                                        line(kRaw, "gxGL_NewInstance " + n(screen)),
+                                        line(kRed, "AddUi Map, " + n(screen) + " " + n(screen)),
+                                        line(kRed, "AddUiTable, map_gl_ui.size() : 1"),
+                                        line(kRaw, "ed gxGL_NewInstance " + n(screen))}));
+
+  gxUi* window = gxUi_Window_Create(screen, 200, 100, 0, 0);
+  gxUi* inWindow = gxUi_Button_Create(window, 50, 20, 0, 0, "in", nullptr, 15);
+  ASSERT_TRUE(window && inWindow);
+  Widget unregistered;
+  struct Refused {
+    const char* what;
+    gxUi* parent;
+  } const refused[] = {
+      {"a widget inside a window", inWindow},
+      {"a parent never registered", &unregistered},
+  };
+  for (const Refused& r : refused) {
+    platform_test::ConsoleCaptureBegin();
+    EXPECT_EQ(gxUi_Button_Create(r.parent, 10, 10, 0, 0, "no", nullptr, 15), nullptr) << r.what;
+    EXPECT_EQ(platform_test::ConsoleCaptureEnd(),
+              std::vector<ConsoleRecord>{line(kBlue, "GetDeviceIndexUi : " + n(r.parent))})
+        << r.what;
+  }
+  // An accepted one, for contrast: the lookup finds the screen, the table takes the widget.
+  platform_test::ConsoleCaptureBegin();
+  gxUi* onScreen = gxUi_Button_Create(screen, 10, 10, 0, 0, "yes", nullptr, 15);
+  EXPECT_EQ(platform_test::ConsoleCaptureEnd(),
+            (std::vector<ConsoleRecord>{line(kBlue, "GetDeviceIndexUi : " + n(screen)),
+                                        line(kGreen, "find monitor"),
+                                        line(kRed, "AddUi Map, " + n(onScreen) + " " + n(screen)),
+                                        line(kRed, "AddUiTable, map_gl_ui.size() : 4")}));
+
+  platform_test::ConsoleCaptureBegin();
+  gxGL* handle = screen;
+  gxGL_Delete(&handle);
+  std::vector<ConsoleRecord> deleted = platform_test::ConsoleCaptureEnd();
+  EXPECT_EQ(handle, nullptr);
+  // The device's own line comes as it is destroyed; where among the last lines is left aside.
+  const auto destroyed =
+      std::find(deleted.begin(), deleted.end(), line(kRaw, "~gxGLDevice() delete"));
+  ASSERT_NE(destroyed, deleted.end());
+  const auto removedAt = std::find(deleted.begin(), deleted.end(), line(kRaw, "Delete Device [0]"));
+  EXPECT_LT(removedAt, destroyed);
+  deleted.erase(destroyed);
+  EXPECT_EQ(deleted,
+            (std::vector<ConsoleRecord>{
+                line(kRaw, "Devuce gxGL_Delete() in"), line(kRaw, "Devuce [0] GlClose() in"),
+                line(kRaw, "Devuce [0] GlClose() out"),
+                line(kRaw, "Devuce [0] CallbackFunctionClear() in"),
+                line(kRaw, "Point Map erase[gl]"), line(kRaw, "Device [0] Ui count : 3"),
+                line(kRaw, "Device [0] Ui count : 3"), line(kRaw, "Device [0] image count : 0"),
+                line(kRaw, "Device [0] image count : 0"), line(kRaw, "Device Count : 1"),
+                line(kRaw, "Delete Device [0]"), line(kRaw, "Device Count : 0")}));
+  platform_test::ConsoleReset();
+  gx_log_detail::ResetConsoleCacheForTest();
 }
 
 }  // namespace

@@ -207,6 +207,172 @@ TEST(RenderThread, DeleteJoinsAndNoHookRunsAfterwards) {
   EXPECT_TRUE(vec_gl_device.empty());
 }
 
+// Counts the frames that draw it once its destructor has begun; the destructor waits long enough
+// for several frames to come.
+class DyingProbe : public Widget {
+ public:
+  DyingProbe(Widget* parent, std::atomic<int>* drawn, std::atomic<int>* drawnWhileDying)
+      : Widget(parent), drawn_(drawn), drawnWhileDying_(drawnWhileDying) {}
+  ~DyingProbe() override {
+    dying_ = true;
+    std::this_thread::sleep_for(milliseconds(100));
+  }
+  void Draw(double) override {
+    ++*drawn_;
+    if (dying_) ++*drawnWhileDying_;
+  }
+
+ private:
+  std::atomic<int>* drawn_;
+  std::atomic<int>* drawnWhileDying_;
+  std::atomic<bool> dying_{false};
+};
+
+// As at unload: the registry lets a device go without gxGL_Delete while its screen runs.
+TEST(RenderThread, DeviceReleasedWithoutDeleteStopsItsScreenBeforeItsWidgetsGo) {
+  std::atomic<int> drawn{0}, drawnWhileDying{0}, hooks{0};
+  std::function<void()> count = [&] { ++hooks; };
+  gxGL* gl = gxGL_NewInstance();
+  std::shared_ptr<gxGLDevice> device;
+  {
+    std::lock_guard<std::recursive_mutex> registry(RegistryMutex());
+    device = vec_gl_device.back();
+    device->ui_list.push_back(std::make_shared<DyingProbe>(gl, &drawn, &drawnWhileDying));
+  }
+  gxGL_SetCallBack_GlInit(gl, &count);
+  gxGL_SetCallBack_GlDraw(gl, &count);
+  gxGL_Start(gl, false);
+  ASSERT_TRUE(WaitUntil([&] { return drawn.load() >= 2; }));
+  {
+    std::lock_guard<std::recursive_mutex> registry(RegistryMutex());
+    vec_gl_device.clear();
+    map_gl_ui.clear();
+  }
+  device.reset();
+  EXPECT_EQ(drawnWhileDying.load(), 0);
+  EXPECT_GE(drawn.load(), 2);
+}
+
+// Notes the thread that destroys it, and whether its screen's render thread had left its loop.
+class ReleaseProbe : public Widget {
+ public:
+  ReleaseProbe(GlRender* screen, std::atomic<bool>* gone, std::thread::id* goneOn,
+               std::atomic<bool>* loopEnded)
+      : Widget(screen), screen_(screen), gone_(gone), goneOn_(goneOn), loopEnded_(loopEnded) {}
+  ~ReleaseProbe() override {
+    *goneOn_ = std::this_thread::get_id();
+    *loopEnded_ = !screen_->IsRunning() && !screen_->OnRenderThread();
+    *gone_ = true;
+  }
+
+ private:
+  GlRender* screen_;
+  std::atomic<bool>* gone_;
+  std::thread::id* goneOn_;
+  std::atomic<bool>* loopEnded_;
+};
+
+// The last reference to a device goes inside one of its screen's own hooks: the screen and its
+// widgets go on that thread once it has left its frame loop, with a red line, never at once.
+TEST(RenderThread, DeviceReleasedOnItsOwnRenderThreadGoesWhenThatThreadEnds) {
+  platform_test::ConsoleReset();
+  gx_log_detail::ResetConsoleCacheForTest();
+  ASSERT_TRUE(AllocConsole());
+  platform_test::ConsoleCaptureBegin();
+  std::atomic<bool> gone{false}, loopEnded{false}, armed{false}, released{false};
+  std::thread::id goneOn, renderThread;
+  std::atomic<int> drawsAfterRelease{0};
+  gxGL* gl = gxGL_NewInstance();
+  {
+    std::lock_guard<std::recursive_mutex> registry(RegistryMutex());
+    vec_gl_device.back()->ui_list.push_back(
+        std::make_shared<ReleaseProbe>(gl, &gone, &goneOn, &loopEnded));
+  }
+  std::function<void()> init = [&] { renderThread = std::this_thread::get_id(); };
+  std::function<void()> draw = [&] {
+    if (released) ++drawsAfterRelease;
+    if (!armed.exchange(false)) return;
+    std::shared_ptr<gxGLDevice> last;
+    {
+      std::lock_guard<std::recursive_mutex> registry(RegistryMutex());
+      last = vec_gl_device.back();
+      vec_gl_device.clear();
+      map_gl_ui.clear();
+    }
+    last.reset();  // here, on the render thread, inside a frame
+    released = true;
+    EXPECT_FALSE(gone.load()) << "nothing of the screen goes while its frame runs";
+  };
+  gxGL_SetCallBack_GlInit(gl, &init);
+  gxGL_SetCallBack_GlDraw(gl, &draw);
+  gxGL_Start(gl, false);
+  ASSERT_TRUE(WaitUntil([&] { return gl->IsReady(); }));
+  armed = true;
+  ASSERT_TRUE(WaitUntil([&] { return gone.load(); }));
+  EXPECT_EQ(goneOn, renderThread);
+  EXPECT_TRUE(loopEnded.load());
+  EXPECT_EQ(drawsAfterRelease.load(), 0) << "the frame of the release was the last";
+  const auto records = platform_test::ConsoleCaptureEnd();
+  platform_test::ConsoleReset();
+  gx_log_detail::ResetConsoleCacheForTest();
+  int lines = 0;
+  for (const auto& r : records)
+    lines += r.first == (FOREGROUND_RED | FOREGROUND_INTENSITY) &&
+             r.second.find("released on its screen's render thread") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+// Counts the render threads alive at once: each marks itself in its init hook and unmarks itself
+// as it exits.
+struct LiveRenderThreads {
+  std::atomic<int> live{0}, most{0}, started{0};
+  struct Mark {
+    LiveRenderThreads* of = nullptr;
+    ~Mark() {
+      if (of) --of->live;
+    }
+  };
+  void Enter() {
+    thread_local Mark mark;
+    mark.of = this;
+    const int now = ++live;
+    ++started;
+    int seen = most.load();
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+  }
+};
+
+// A start and a close on two threads, many rounds: at no time do two render threads run, and
+// every close returns (a close must never wait on a thread that a start put beside its own).
+TEST(RenderThread, StartRacingCloseOnTwoThreadsNeverLeavesTwoRenderThreads) {
+  LiveRenderThreads threads;
+  gxGL screen;
+  screen.SetCallBackGlInit([&] { threads.Enter(); });
+  constexpr int kRounds = 150;
+  for (int round = 0; round < kRounds; ++round) {
+    screen.GlStart(false);
+    std::atomic<bool> go{false};
+    std::thread starter([&] {
+      while (!go.load()) {
+      }
+      screen.GlStart(false);
+    });
+    std::thread closer([&] {
+      while (!go.load()) {
+      }
+      screen.GlClose();
+    });
+    go = true;
+    starter.join();
+    closer.join();
+  }
+  screen.GlClose();
+  EXPECT_EQ(threads.most.load(), 1);
+  EXPECT_EQ(threads.live.load(), 0);
+  EXPECT_GE(threads.started.load(), kRounds) << "every round started a render thread";
+}
+
 // Thread ids are reused once a thread is joined: a thread started after the render thread has
 // ended must not be taken for it (it could neither restart nor delete the screen).
 TEST(RenderThread, ThreadsStartedAfterTheRenderThreadEndedMayRestartAndDelete) {

@@ -174,6 +174,21 @@ class TextBoxTest : public ::testing::Test {
     return {left, right};
   }
 
+  // With the caret at the end of the edited text it stands at the ink's right edge; after Home,
+  // at its left edge.
+  void ExpectCaretAtBothEnds(TextBox* box, const std::pair<int, int>& ink) {
+    Run(box, kEnd);
+    ASSERT_TRUE(screen_.Fresh());
+    const int atEnd = CaretColumn();
+    EXPECT_GE(atEnd, ink.second - 1);
+    EXPECT_LE(atEnd, ink.second + 4);
+    Run(box, kHome);
+    ASSERT_TRUE(screen_.Fresh());
+    const int atHome = CaretColumn();
+    EXPECT_GE(atHome, ink.first - 4);
+    EXPECT_LE(atHome, ink.first + 1);
+  }
+
   WidgetScreen screen_{400, 200};
   std::unique_ptr<gxFont> font_;
   std::vector<TextBox*> boxes_;
@@ -388,14 +403,53 @@ TEST_F(TextBoxTest, TheCaretSitsOnTheDrawnGlyphs) {
     ASSERT_TRUE(screen_.Fresh());
     const auto ink = InkColumns();
     ASSERT_GE(ink.first, 0) << "no text drawn";
-    const int atEnd = CaretColumn();
-    EXPECT_GE(atEnd, ink.second - 1);
-    EXPECT_LE(atEnd, ink.second + 4);
-    Run(box, kHome);
+    ExpectCaretAtBothEnds(box, ink);
+    screen_.Remove(box);
+    boxes_.pop_back();
+  }
+}
+
+// Centred and right-aligned text sits where its alignment puts it, shown and while edited, and
+// the caret is placed on its glyphs, not where left-aligned text would be.
+TEST_F(TextBoxTest, CentredAndRightAlignedTextCarriesTheCaretOnItsGlyphs) {
+  const int margin = static_cast<int>(kH * 0.3f);
+  struct Case {
+    const char* what;
+    TextBox::Alignment alignment;
+    int fontSize;
+  } const cases[] = {
+      {"centred", TextBox::Center, 16},
+      {"centred, larger", TextBox::Center, 24},
+      {"right-aligned", TextBox::Right, 16},
+      {"right-aligned, larger", TextBox::Right, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextBox* box = MakeBox("abcd", c.fontSize);
+    {
+      auto lock = screen_.Lock();
+      box->setAlignment(c.alignment);
+    }
+    auto placed = [&](const std::pair<int, int>& ink) {
+      if (c.alignment == TextBox::Center) {
+        EXPECT_NEAR((ink.first + ink.second) / 2.0, kX + kW / 2, 2.0);
+      } else {
+        // The last glyph's side bearing lies between its ink and the text's right bound.
+        EXPECT_LE(ink.second, kX + kW - margin);
+        EXPECT_GE(ink.second, kX + kW - margin - 4);
+      }
+    };
     ASSERT_TRUE(screen_.Fresh());
-    const int atHome = CaretColumn();
-    EXPECT_GE(atHome, ink.first - 4);
-    EXPECT_LE(atHome, ink.first + 1);
+    const auto shown = InkColumns();
+    ASSERT_GE(shown.first, 0) << "no text drawn";
+    placed(shown);
+
+    ClickAt(kX + kW / 2);  // focus: the box edits the same text in the same place
+    ASSERT_TRUE(screen_.Fresh());
+    const auto edited = InkColumns();
+    placed(edited);
+    EXPECT_NEAR(edited.first, shown.first, 1);
+    ExpectCaretAtBothEnds(box, edited);
     screen_.Remove(box);
     boxes_.pop_back();
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "font_internal.h"
 #include "gx_font.h"
 #include "sfnt_check.h"
 #include "skyline_atlas.h"

@@ -20,6 +20,7 @@
 #include "gl_device.h"
 #include "gx_gl_api.h"
 #include "gx_image.h"
+#include "gx_image_api.h"
 #include "gx_ui_api.h"
 #include "gx_ui_internal.h"
 #include "label.h"
@@ -400,12 +401,14 @@ TEST_F(Registered, CheckBoxWrapperSetsCaptionAndColourOfCheckBoxesOnly) {
   EXPECT_EQ(empty.Get(), nullptr);
 }
 
-TEST_F(Registered, CreatorOnAScreenBeingDeletedMakesNothing) {
+TEST_F(Registered, CreatorsAndImageLoadsOnAScreenBeingDeletedMakeNothing) {
   std::shared_ptr<gxGLDevice> device = vec_gl_device.front();
   std::atomic<bool> armed{false}, waiting{false}, tried{false};
   gxUi* madeWhileClosing = reinterpret_cast<gxUi*>(1);
   gxFont* fontWhileClosing = reinterpret_cast<gxFont*>(1);
+  gxImage* imageWhileClosing = reinterpret_cast<gxImage*>(1);
   const size_t registered = device->ui_list.size();
+  const size_t images = device->image_list.size();
   // The render thread's update hook waits for the deletion to begin, then creates: as a panel
   // built in a hook would while a host thread deletes its screen.
   const std::function<void()> update = [&] {
@@ -417,6 +420,8 @@ TEST_F(Registered, CreatorOnAScreenBeingDeletedMakesNothing) {
     });
     madeWhileClosing = gxUi_Label_Create(screen, 10, 10, 0, 0, "late", nullptr, 15);
     fontWhileClosing = gxFont_Create(screen, 0);
+    // A missing file still makes an (empty) image on an open screen.
+    imageWhileClosing = gxImage_Load_Image(screen, "missing.png");
     tried = true;
   };
   gxGL_SetCallBack_GlUpdate(screen, &update);
@@ -431,6 +436,8 @@ TEST_F(Registered, CreatorOnAScreenBeingDeletedMakesNothing) {
   ASSERT_TRUE(tried);
   EXPECT_EQ(madeWhileClosing, nullptr);
   EXPECT_EQ(fontWhileClosing, nullptr);
+  EXPECT_EQ(imageWhileClosing, nullptr) << "its device would free it as the call returns";
+  EXPECT_EQ(device->image_list.size(), images);
   EXPECT_EQ(device->ui_list.size(), registered + 1) << "only the window";
   EXPECT_EQ(screen->children.size(), 1u);
 

@@ -15,6 +15,7 @@
 
 #include "gx_functions.h"
 #include "gx_wrappers.h"
+#include "host_window.h"
 #include "image_files.h"
 #include "private_display.h"
 #include "win32.h"
@@ -22,14 +23,9 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& condition) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using host_test::HostWindow;
+using host_test::Near;
+using host_test::WaitUntil;
 
 // Where each panel puts its widgets, in window pixels (design units: the screen does not scale).
 constexpr int kPanelW = 300, kPanelH = 300;
@@ -90,19 +86,8 @@ class PanelHost : public SOpenGl {
     built = true;
   }
   void GlUpdate() override {}
-  // The host draws with its own projection, as the video wall does: y up from the bottom left,
-  // translated so that y = 0 is the window's top and widgets' negative y runs downwards.
   void GlDraw() override {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    const Size2D size = GetWindowSize();
-    glViewport(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, size.width, 0, size.height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslated(0, size.height, 0);
+    host_test::ClearAndProjectFromTheTopLeft(GetWindowSize());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     hookImage.Draw(kHookPicture.x, -kHookPicture.y, kHookPicture.w, kHookPicture.h);
@@ -208,77 +193,6 @@ class PanelHost : public SOpenGl {
   std::atomic<bool> built{false};
   std::atomic<int> draws{0};
 };
-
-// The host's window procedure: keys and characters go to the screen as a host forwards them;
-// everything else takes the toolkit's ready-made procedure.
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* host = reinterpret_cast<SOpenGl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (host && message == WM_KEYDOWN) {
-    const bool special = wParam == 13 || wParam == 35 || wParam == 36 ||
-                         (wParam >= 37 && wParam <= 40) || wParam == 46;
-    host->GlKeyEvent(special ? KeyEvent_SpecialKey : KeyEvent_KeyDown, 0, 0,
-                     static_cast<int>(wParam));
-    return 0;
-  }
-  if (host && message == WM_CHAR) {
-    host->GlKeyEvent(KeyEvent_CharInput, 0, 0, static_cast<int>(wParam));
-    return 0;
-  }
-  return SOpenGl::GlWindowProc(hwnd, message, wParam, lParam);
-}
-
-// The host's window at the screen's top-left corner, with its message loop on a thread of its
-// own (the loop ends when the window is destroyed).
-class HostWindow {
- public:
-  HostWindow(int width, int height, SOpenGl* host) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool ready = false;
-    thread_ = std::thread([&] {
-      static const ATOM registered = [] {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = u"gx_host_window";
-        return RegisterClassW(&wc);
-      }();
-      (void)registered;
-      HWND made = CreateWindowExW(0, u"gx_host_window", u"host", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                                  height, nullptr, nullptr, GetModuleHandleW(nullptr), host);
-      {
-        // Notified under the lock: the constructor destroys cv as soon as it sees ready.
-        std::lock_guard<std::mutex> lock(m);
-        hwnd = made;
-        ready = true;
-        cv.notify_all();
-      }
-      MSG msg;
-      while (made && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-      }
-    });
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return ready; });
-  }
-  ~HostWindow() {
-    if (hwnd) PostMessageW(hwnd, WM_CLOSE, 0, 0);
-    thread_.join();
-  }
-  HWND hwnd = nullptr;
-
- private:
-  std::thread thread_;
-};
-
-bool Near(unsigned long got, unsigned long want) {
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const int a = static_cast<int>(got >> shift & 0xFF), b = static_cast<int>(want >> shift & 0xFF);
-    if (a - b > 40 || b - a > 40) return false;  // linear filtering blends neighbours
-  }
-  return true;
-}
 
 TEST(HostPanel, EveryWidgetKindThroughBothFacesClicksTypesAndDraws) {
   ASSERT_TRUE(platform_tests::UsePrivateDisplay()) << "no X server";

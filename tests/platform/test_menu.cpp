@@ -112,6 +112,21 @@ TEST_F(PopupMenu, ChosenThroughTheSeamPostsTheCommandToTheOwnersThread) {
   menu_thread_->Run([&] { DestroyWindow(side); });
 }
 
+TEST_F(PopupMenu, WithReturnCmdTheChoiceIsReturnedAndNothingIsPosted) {
+  OpenMenu(*menu_thread_, owner_->hwnd, TPM_RIGHTBUTTON | TPM_RETURNCMD, 200, 200);
+  ASSERT_TRUE(platform_test::WaitForMenuOpen(10000));
+  ASSERT_TRUE(platform_test::ChooseMenuItem(2000));
+  ASSERT_TRUE(owner_log().WaitForMessage(kClosed));
+  EXPECT_EQ(owner_log().Only({kClosed})[0].wParam, 2000u) << "the chosen item's identifier";
+
+  OpenMenu(*menu_thread_, owner_->hwnd, TPM_RETURNCMD, 200, 200);
+  ASSERT_TRUE(platform_test::WaitForMenuOpen(10000));
+  ASSERT_TRUE(platform_test::CancelMenu());
+  ASSERT_TRUE(owner_log().WaitForMessage(kClosed, 2));
+  EXPECT_EQ(owner_log().Only({kClosed})[1].wParam, 0u) << "a cancelled menu returns 0";
+  EXPECT_TRUE(Commands(owner_log()).empty()) << "no WM_COMMAND is posted";
+}
+
 TEST_F(PopupMenu, DrawsItsHangulItemsCheckMarkAndSeparator) {
   OpenMenu(*menu_thread_, owner_->hwnd, 0, 300, 250);
   ASSERT_TRUE(platform_test::WaitForMenuOpen(10000));

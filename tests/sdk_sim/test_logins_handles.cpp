@@ -173,3 +173,26 @@ TEST_F(SimTest, RecordersAreValidatedAndReplacedById) {
   }
   EXPECT_NE(0, SdkSim_AddRecorder(nullptr));
 }
+
+TEST_F(SimTest, AStreamLimitRefusesFurtherStreamsOfAChannelUntilOneDisconnects) {
+  SdkSimRecorder limited = recorder("TEST-A", "10.0.0.5", 8000, 8);
+  limited.streams_per_channel = 1;
+  ASSERT_EQ(0, SdkSim_AddRecorder(&limited));
+  for (Sdk sdk : {Sdk::Vnc, Sdk::P2p}) {
+    SCOPED_TRACE(sdk == Sdk::Vnc ? "VideoNetClient" : "ZWP2PVNClient");
+    const int huser = login(sdk), other = login(sdk);
+    int64_t first = -1, refused = -1, next = -1;
+    ASSERT_EQ(0, connect(sdk, huser, 2, 4, &first));
+    EXPECT_EQ(SDK_SIM_ERR_STREAM_LIMIT, connect(sdk, huser, 2, 1, &refused)) << "same channel";
+    EXPECT_EQ(SDK_SIM_ERR_STREAM_LIMIT, connect(sdk, other, 2, 4, &refused))
+        << "another login of the same recorder";
+    ASSERT_EQ(0, connect(sdk, huser, 3, 4, &next)) << "another channel";
+    ASSERT_EQ(0, disconnect(sdk, first));
+    EXPECT_EQ(0, connect(sdk, other, 2, 1, &first)) << "the channel is free again";
+    const int unlimited = login(sdk, "TEST-B");
+    EXPECT_EQ(0, connect(sdk, unlimited, 2, 4, &next)) << "another recorder has no limit";
+  }
+  SdkSimRecorder bad = limited;
+  bad.streams_per_channel = -1;
+  EXPECT_NE(0, SdkSim_AddRecorder(&bad));
+}

@@ -487,14 +487,14 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
       "soak: frames received %lld, decoded %lld; dropped in the decoder %lld (%lld after 1 "
       "min); replaced before upload %lld\n",
       end.received, end.decoded, end.decoder, end.decoder - atMinute.decoder, end.replaced);
-  // Bound: the wall holds at most 128 pictures of 640 x 360 and 6 of 1920 x 1080 (BGR, plus the
-  // decoder's frames); 96 MiB covers the swing of which views are high quality at a sample: per
-  // 1080p view a picture in its slot and one in its decoder (6 MiB each) and the decoder's
-  // reference frames.
-  constexpr long kGrowthBoundKiB = 96 * 1024;
+  // Bound: the wall holds at most 128 pictures of 640 x 360 and 6 of 1920 x 1080 (four bytes a
+  // pixel, plus the decoder's frames); 128 MiB covers the swing of which views are high quality
+  // at a sample: per 1080p view a picture in its slot and one in its decoder (8 MiB each) and the
+  // decoder's reference frames.
+  constexpr long kGrowthBoundKiB = 128 * 1024;
   if (rssAtMinute > 0) {
     Check(peakAfterMinute <= rssAtMinute + kGrowthBoundKiB,
-          "RSS after the first minute stays within 96 MiB of its value at 1 min (+" +
+          "RSS after the first minute stays within 128 MiB of its value at 1 min (+" +
               std::to_string((peakAfterMinute - rssAtMinute) / 1024) + " MiB)");
   }
   Check(threadsEnd <= threadsAtMinute + 2, "threads at the end " + std::to_string(threadsEnd) +

@@ -75,11 +75,23 @@ int ControlThroughLibrary(Family family, int64_t stream, int command) {
                                           : kvZWP2PVNClient_StreamMediaControl(stream, command);
 }
 
-bool SlotPixel(ChannelSlot& slot, int x, int y, uint8_t bgr[3]) {
+std::vector<std::string> SdkCalls() {
+  std::vector<char> buffer(static_cast<size_t>(SdkSim_ReadLog(nullptr, 0)) + 1);
+  SdkSim_ReadLog(buffer.data(), static_cast<int>(buffer.size()));
+  std::vector<std::string> out;
+  std::istringstream lines(buffer.data());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("control ", 0) == 0) continue;
+    out.push_back(line.substr(0, line.find(" -> ")));
+  }
+  return out;
+}
+
+bool SlotPixel(ChannelSlot& slot, int x, int y, uint8_t rgb[3]) {
   std::lock_guard<std::mutex> lock(slot.frameMutex);
   if (slot.frameMat.cols <= x || slot.frameMat.rows <= y) return false;
-  const size_t at = (static_cast<size_t>(y) * slot.frameMat.cols + x) * 3;
-  std::memcpy(bgr, slot.pixels.data() + at, 3);
+  const size_t at = PictureBytes(y, slot.frameMat.cols) + PictureBytes(1, x);
+  std::memcpy(rgb, slot.pixels.data() + at, 3);
   return true;
 }
 
@@ -87,17 +99,17 @@ bool SlotShowsChannel(ChannelSlot& slot, int width, int height, int channel) {
   {
     std::lock_guard<std::mutex> lock(slot.frameMutex);
     if (!slot.hasVideo || slot.frameMat.cols != width || slot.frameMat.rows != height ||
-        slot.pixels.size() != static_cast<size_t>(width) * height * 3) {
+        slot.pixels.size() != PictureBytes(height, width)) {
       return false;
     }
   }
+  uint8_t expected[3];
+  SdkSim_ChannelColor(channel, expected);
   uint8_t rgb[3];
-  SdkSim_ChannelColor(channel, rgb);
-  uint8_t bgr[3];
   // The flat colour fills the top three quarters; look at its middle.
-  if (!SlotPixel(slot, width / 2, height / 3, bgr)) return false;
+  if (!SlotPixel(slot, width / 2, height / 3, rgb)) return false;
   for (int i = 0; i < 3; ++i) {
-    if (std::abs(static_cast<int>(bgr[i]) - static_cast<int>(rgb[2 - i])) > 24) return false;
+    if (std::abs(static_cast<int>(rgb[i]) - static_cast<int>(expected[i])) > 24) return false;
   }
   return true;
 }

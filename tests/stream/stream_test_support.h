@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sdk_sim_control.h"
 
@@ -29,9 +30,13 @@ int64_t ConnectThroughLibrary(Family family, int huser, int channel, bool high);
 int RegisterThroughLibrary(Family family, int64_t stream, int huser, int view);
 int ControlThroughLibrary(Family family, int64_t stream, int command);
 
-// The BGR pixel of the slot's latest picture at (x, y), read under its frame mutex; false while
-// the slot has no picture of at least that size.
-bool SlotPixel(ChannelSlot& slot, int x, int y, uint8_t bgr[3]);
+// The SDK calls of the simulator's log since its last clear, each without its result; control
+// calls left out.
+std::vector<std::string> SdkCalls();
+
+// The red, green and blue of the slot's latest picture at (x, y), read under its frame mutex; false
+// while the slot has no picture of at least that size.
+bool SlotPixel(ChannelSlot& slot, int x, int y, uint8_t rgb[3]);
 // True when the slot holds a width x height picture whose top area shows the colour of device
 // channel `channel` (within a codec's tolerance).
 bool SlotShowsChannel(ChannelSlot& slot, int width, int height, int channel);

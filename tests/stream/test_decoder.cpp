@@ -34,12 +34,12 @@ class RecordingSink : public FrameSink {
  public:
   std::function<void(int channel, const StoreGuard& guard)> onStore;
 
-  void StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& bgr, int sourceType,
+  void StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& picture, int sourceType,
                   const StoreGuard& guard) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!busy_[channel].insert(true).second) overlapped_ = true;
-      if (bgr.size() != static_cast<size_t>(rows) * cols * 3) badSize_ = true;
+      if (picture.size() != PictureBytes(rows, cols)) badSize_ = true;
     }
     if (onStore) onStore(channel, guard);
     std::lock_guard<std::mutex> lock(mutex_);

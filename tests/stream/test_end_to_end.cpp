@@ -1,4 +1,4 @@
-// From the SDK's frame callback to a BGR picture in the view's channel slot, for both SDK
+// From the SDK's frame callback to a picture in the view's channel slot, for both SDK
 // families and both codecs, and the other picture size after a quality change.
 #include <gtest/gtest.h>
 
@@ -128,9 +128,8 @@ TEST(ViewerReplacement, ReplacingTheViewerWhileStreamsDecode) {
     slots[ch] = g_render_main.Get()->m_video_map.Find(ch);
     ASSERT_EQ(ControlThroughLibrary(Family::VideoNetClient, stream, 1), 0);
   }
-  ASSERT_TRUE(WaitUntil([&] {
-    return SlotShowsChannel(g_render_main.Get()->channelSlots[slots[0]], 640, 360, 0);
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return SlotShowsChannel(g_render_main.Get()->channelSlots[slots[0]], 640, 360, 0); }));
 
   // Each old viewer is released here while the decoder may still be storing into it.
   for (int i = 0; i < 20; ++i) {
@@ -139,8 +138,10 @@ TEST(ViewerReplacement, ReplacingTheViewerWhileStreamsDecode) {
   }
   const std::shared_ptr<RenderMain> last = g_render_main.Get();
   for (int ch = 0; ch < kStreams; ++ch) {
-    EXPECT_TRUE(WaitUntil([&] { return SlotShowsChannel(last->channelSlots[slots[ch]], 640, 360, ch); }))
-        << "channel " << ch;
+    EXPECT_TRUE(WaitUntil([&] {
+      return SlotShowsChannel(last->channelSlots[slots[ch]], 640, 360, ch);
+    })) << "channel "
+        << ch;
   }
 }
 

@@ -2,7 +2,6 @@
 // marks, and its three commands with the SDK calls they make, the slots they take and the
 // message they post to the host.
 #include <future>
-#include <sstream>
 
 #include "viewer_fixture.h"
 
@@ -12,7 +11,9 @@ namespace {
 constexpr int kChannel = 3;
 constexpr LPARAM kSyncBase = 0x5000;
 
-class ViewMenu : public HostedVideoWindow {
+// The simulated recorders, the streams of views and the reading of what the commands did, over
+// whichever viewer the fixture puts on the video window.
+class MenuCommands : public HostedVideoWindow {
  protected:
   void SetUp() override {
     HostedVideoWindow::SetUp();
@@ -21,40 +22,31 @@ class ViewMenu : public HostedVideoWindow {
     recorder_ = UseRecorder(0);
     kvVideoNetClient_Start();
     kvZWP2PVNClient_Start();
-    viewer_ = InstallViewer(true);
-    ASSERT_TRUE(WaitUntil([&] { return viewer_->draws.load() > 2; })) << "the screen draws";
   }
   void TearDown() override {
     HostedVideoWindow::TearDown();
     SdkSim_Reset();
   }
+  virtual RenderMain& Viewer() = 0;
 
   struct Started {
     int huser;
     int64_t stream;
     int slot;
   };
-  // A live stream of kChannel shown in view; with frames when start is set.
-  Started StartView(Family family, bool high, int view, bool start = true) {
+  // A live stream of channel shown in view; with frames when start is set.
+  Started StartView(Family family, bool high, int view, bool start = true, int channel = kChannel) {
+    RenderMain& viewer = Viewer();
     Started s{LoginThroughLibrary(family, recorder_), -1, -1};
-    s.stream = ConnectThroughLibrary(family, s.huser, kChannel, high);
+    s.stream = ConnectThroughLibrary(family, s.huser, channel, high);
     EXPECT_EQ(RegisterThroughLibrary(family, s.stream, s.huser, view), 0);
-    s.slot = viewer_->m_video_map.Find(view);
+    s.slot = viewer.m_video_map.Find(view);
     if (start) {
       ControlThroughLibrary(family, s.stream, 1);
-      EXPECT_TRUE(WaitUntil([&] { return viewer_->channelSlots[s.slot].hasVideo.load(); }))
+      EXPECT_TRUE(WaitUntil([&] { return viewer.channelSlots[s.slot].hasVideo.load(); }))
           << "the stream delivers pictures";
     }
     return s;
-  }
-
-  // Right-clicks the video window with the wall's menu set to open for view.
-  std::vector<platform_test::MenuItem> OpenMenuOn(int view) {
-    viewer_->menuFor = view;
-    if (!PointAtVideoWindow(*viewer_)) return {};
-    ClickButton(3);
-    if (!platform_test::WaitForMenuOpen(10000)) return {};
-    return platform_test::OpenMenuItems();
   }
 
   // Returns once the video window's thread has handled everything posted to it so far: a
@@ -70,6 +62,37 @@ class ViewMenu : public HostedVideoWindow {
     }));
   }
 
+  // The size of the picture that slot holds now (0 x 0 before any).
+  std::pair<int, int> PictureSize(int slot) {
+    ChannelSlot& s = Viewer().channelSlots[slot];
+    std::lock_guard<std::mutex> lock(s.frameMutex);
+    return {s.frameMat.cols, s.frameMat.rows};
+  }
+
+  SdkSimRecorder recorder_{};
+  int syncs_ = 0;
+};
+
+// The popup menu on a viewer that only records, so the test says which view it opens on.
+class ViewMenu : public MenuCommands {
+ protected:
+  void SetUp() override {
+    MenuCommands::SetUp();
+    if (HasFatalFailure()) return;
+    viewer_ = InstallViewer(true);
+    ASSERT_TRUE(WaitUntil([&] { return viewer_->draws.load() > 2; })) << "the screen draws";
+  }
+  RenderMain& Viewer() override { return *viewer_; }
+
+  // Right-clicks the video window with the wall's menu set to open for view.
+  std::vector<platform_test::MenuItem> OpenMenuOn(int view) {
+    viewer_->menuFor = view;
+    if (!PointAtVideoWindow(*viewer_)) return {};
+    ClickButton(3);
+    if (!platform_test::WaitForMenuOpen(10000)) return {};
+    return platform_test::OpenMenuItems();
+  }
+
   void Choose(UINT id) {
     const int closed = viewer_->menusClosed.load();
     ASSERT_TRUE(platform_test::ChooseMenuItem(id));
@@ -77,17 +100,9 @@ class ViewMenu : public HostedVideoWindow {
     SyncVideoThread();
   }
 
-  // The SDK calls since the last ClearLog, each without its result.
-  static std::vector<std::string> SdkCalls() {
-    std::vector<char> buffer(static_cast<size_t>(SdkSim_ReadLog(nullptr, 0)) + 1);
-    SdkSim_ReadLog(buffer.data(), static_cast<int>(buffer.size()));
-    std::vector<std::string> out;
-    std::istringstream lines(buffer.data());
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind("control ", 0) == 0) continue;
-      out.push_back(line.substr(0, line.find(" -> ")));
-    }
-    return out;
+  void Select(int view) {
+    const auto lock = viewer_->LockUi();
+    viewer_->selectedView = view + 1;
   }
 
   std::vector<UINT> Checked(const std::vector<platform_test::MenuItem>& items) {
@@ -98,9 +113,7 @@ class ViewMenu : public HostedVideoWindow {
     return out;
   }
 
-  SdkSimRecorder recorder_{};
   std::shared_ptr<RecordingViewer> viewer_;
-  int syncs_ = 0;
 };
 
 std::string Prefix(Family family) {
@@ -220,27 +233,127 @@ TEST_F(ViewMenu, CloseStopsTheStreamClearsTheSlotAndTellsTheHost) {
   }
 }
 
-TEST_F(ViewMenu, AQualityChangeWhoseConnectFailsKeepsTheOldStream) {
+// A recorder that allows one stream a channel refuses the new quality while the old one runs:
+// the old stream goes first, and when the new one still does not come, the old quality comes
+// back, so the view keeps video either way.
+TEST_F(ViewMenu, AQualityChangeTheRecorderRefusesStopsTheOldStreamFirstAndKeepsVideo) {
+  recorder_.streams_per_channel = 1;
+  ASSERT_EQ(SdkSim_AddRecorder(&recorder_), 0);
+  struct Row {
+    const char* what;
+    Family family;
+    int armed;  // connects of the new quality refused besides the stream limit's
+    int channel;
+    int newType;
+    int shownQuality;
+    std::pair<int, int> shownSize;
+    const char* line;
+  };
+  const Row rows[] = {
+      {"VideoNetClient, one stream a channel",
+       Family::VideoNetClient,
+       0,
+       4,
+       1,
+       2,
+       {1280, 720},
+       "was refused"},
+      {"P2P, one stream a channel", Family::P2P, 0, 5, 6, 2, {1280, 720}, "was refused"},
+      {"VideoNetClient, the second connect refused too",
+       Family::VideoNetClient,
+       2,
+       6,
+       1,
+       1,
+       {640, 360},
+       "the old quality is connected again"},
+  };
+  int view = 0;
+  for (const Row& row : rows) {
+    const Started old = StartView(row.family, false, view, true, row.channel);
+    const std::string p = Prefix(row.family);
+    ASSERT_FALSE(OpenMenuOn(view).empty()) << row.what;
+    for (int i = 0; i < row.armed; ++i) {
+      SdkSim_FailNext((p + "RealStreamConnect").c_str(), SDK_SIM_ERR_STREAM_LIMIT);
+    }
+    SdkSim_ClearLog();
+    platform_test::ConsoleCaptureBegin();
+    Choose(ID_MENU_HIGH);
+    const auto console = platform_test::ConsoleCaptureEnd();
+
+    const int slot = Viewer().m_video_map.Find(view);
+    ASSERT_NE(slot, old.slot) << row.what << ": the view shows the stream connected last";
+    const std::string newStream = std::to_string(Viewer().channelSlots[slot].hStream.load());
+    const std::string connect = p + "RealStreamConnect huser=" + std::to_string(old.huser) +
+                                " channel=" + std::to_string(row.channel) + " type=";
+    std::vector<std::string> expected = {
+        connect + std::to_string(row.newType),
+        p + "StreamMediaControl " + std::to_string(old.stream) + " 2",
+        p + "RealStreamDisconnect " + std::to_string(old.stream),
+        connect + std::to_string(row.newType),
+    };
+    if (row.armed == 2) expected.push_back(connect + "4");
+    expected.push_back(p + "StreamMediaCB " + newStream);
+    expected.push_back(p + "StreamMediaControl " + newStream + " 1");
+    EXPECT_EQ(SdkCalls(), expected) << row.what;
+    EXPECT_EQ(Viewer().channelSlots[slot].quality.load(), row.shownQuality) << row.what;
+    EXPECT_TRUE(WaitUntil([&] { return PictureSize(slot) == row.shownSize; }))
+        << row.what << ": pictures of the quality shown arrive at the view's slot";
+    bool said = false;
+    for (const auto& r : console) {
+      said |= r.first == (FOREGROUND_RED | FOREGROUND_INTENSITY) &&
+              r.second.find(row.line) != std::string::npos;
+    }
+    EXPECT_TRUE(said) << row.what << ": a red line says what happened";
+    ++view;
+  }
+}
+
+TEST_F(ViewMenu, AQualityChangeWithNoStreamAtAllLeavesTheViewOnItsStoppedSlot) {
   const Started old = StartView(Family::VideoNetClient, false, 0);
   ASSERT_FALSE(OpenMenuOn(0).empty());
-  SdkSim_FailNext("VideoNetClient_RealStreamConnect", VNC_ERR_CHANNEL);
+  for (int i = 0; i < 3; ++i) SdkSim_FailNext("VideoNetClient_RealStreamConnect", VNC_ERR_CHANNEL);
   SdkSim_ClearLog();
   const int nextSlot = g_stream_registry.NextSlot();
-  platform_test::ConsoleCaptureBegin();
-  Choose(ID_MENU_HIGH);
-  const auto console = platform_test::ConsoleCaptureEnd();
-  EXPECT_EQ(viewer_->m_video_map.Find(0), old.slot) << "the view keeps its stream";
+  Choose(ID_MENU_LOW);
+  EXPECT_EQ(Viewer().m_video_map.Find(0), old.slot);
   EXPECT_EQ(g_stream_registry.NextSlot(), nextSlot) << "no slot was taken";
+  int connects = 0;
   for (const std::string& call : SdkCalls()) {
-    EXPECT_EQ(call.find("StreamMediaControl"), std::string::npos) << call;
-    EXPECT_EQ(call.find("Disconnect"), std::string::npos) << call;
+    connects += call.find("RealStreamConnect") != std::string::npos;
+    EXPECT_EQ(call.find("StreamMediaCB"), std::string::npos) << call;
   }
-  bool said = false;
-  for (const auto& r : console) said |= r.second.find("keeps its stream") != std::string::npos;
-  EXPECT_TRUE(said) << "the console says why nothing changed";
-  const int64_t delivered = SdkSim_FramesDelivered();
-  EXPECT_TRUE(WaitUntil([&] { return SdkSim_FramesDelivered() > delivered + 5; }))
-      << "the old stream still runs";
+  EXPECT_EQ(connects, 3) << "the new quality twice, the old once";
+}
+
+// The menu's command acts on the view it was opened on; a command that no menu produced, as a
+// host posts for its own toolbar, acts on the selected view, even after a cancelled menu.
+TEST_F(ViewMenu, AMenusCommandActsOnItsViewAndAnyOtherOnTheSelectedView) {
+  const Started first = StartView(Family::VideoNetClient, false, 0, true, 3);
+  const Started second = StartView(Family::VideoNetClient, false, 1, true, 5);
+  const std::string stopFirst =
+      "VideoNetClient_StreamMediaControl " + std::to_string(first.stream) + " 2";
+  const std::string stopSecond =
+      "VideoNetClient_StreamMediaControl " + std::to_string(second.stream) + " 2";
+
+  Select(0);
+  ASSERT_FALSE(OpenMenuOn(0).empty());
+  Select(1);  // the selection moves while the menu is open
+  SdkSim_ClearLog();
+  Choose(ID_MENU_EXIT);
+  auto calls = SdkCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), stopFirst) << "the menu's view";
+
+  ASSERT_FALSE(OpenMenuOn(0).empty());
+  ASSERT_TRUE(platform_test::CancelMenu());
+  ASSERT_TRUE(WaitUntil([&] { return viewer_->menusClosed.load() == 2; }));
+  SdkSim_ClearLog();
+  PostMessageW(video_, WM_COMMAND, ID_MENU_EXIT, 0);
+  SyncVideoThread();
+  calls = SdkCalls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), stopSecond) << "the selected view";
 }
 
 TEST_F(ViewMenu, CommandsOnAViewWithoutALiveStreamDoNothing) {
@@ -274,6 +387,89 @@ TEST_F(ViewMenu, CommandsOnAViewWithoutALiveStreamDoNothing) {
       EXPECT_NE(r.message, MSG_VIEW_CLOSED) << row.what;
     }
   }
+}
+
+// The real wall on the video window, as a host runs it: its own toolbar or keys post the
+// commands to the video window for the view the user selected with a click.
+class HostCommands : public MenuCommands {
+ protected:
+  void SetUp() override {
+    MenuCommands::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(kvWindowSetPosition(video_, 0, 0, 640, 480), 0);
+    kvVideoGLCreate();
+    viewer_ = g_render_main.Get();
+    kvVideoGLStart(video_);
+    ASSERT_TRUE(WaitUntil([&] { return viewer_->initialised.load(); }));
+    kvVideoGLResize(640, 480);
+    // The cells take their places with the next frame.
+    const int64_t frames = viewer_->stats.framesDrawn.load();
+    ASSERT_TRUE(WaitUntil([&] { return viewer_->stats.framesDrawn.load() > frames + 1; }));
+  }
+  void TearDown() override {
+    viewer_.reset();
+    MenuCommands::TearDown();
+  }
+  RenderMain& Viewer() override { return *viewer_; }
+
+  std::shared_ptr<RenderMain> viewer_;
+};
+
+TEST_F(HostCommands, CommandsPostedByTheHostActOnTheViewSelectedWithAClick) {
+  ScratchDir dir;  // for the log file
+  const Started other = StartView(Family::VideoNetClient, false, 0, true, 3);
+  Started shown = StartView(Family::VideoNetClient, false, 1, true, 5);
+  // View 1 is the top-right cell of the 2 x 2 grid (cells of 319 x 239).
+  kvVideoGLEvent(KeyEvent_MouseMove, 400, 100, 0);
+  kvVideoGLEvent(KeyEvent_LButtonDown, 400, 100, 0);
+  kvVideoGLEvent(KeyEvent_LButtonUp, 400, 100, 0);
+  {
+    const auto lock = viewer_->LockUi();
+    ASSERT_EQ(viewer_->selectedView, 2) << "the click selected view 1";
+  }
+  const std::string p = "VideoNetClient_";
+  const std::string huser = std::to_string(shown.huser);
+  struct Row {
+    UINT command;
+    int type;
+  };
+  const Row rows[] = {{ID_MENU_LOW, 4}, {ID_MENU_HIGH, 1}};
+  for (const Row& row : rows) {
+    SdkSim_ClearLog();
+    PostMessageW(video_, WM_COMMAND, row.command, 0);
+    SyncVideoThread();
+    const int slot = viewer_->m_video_map.Find(1);
+    ASSERT_NE(slot, shown.slot) << row.command << ": view 1 shows a new slot";
+    const int64_t fresh = viewer_->channelSlots[slot].hStream.load();
+    const std::vector<std::string> expected = {
+        p + "RealStreamConnect huser=" + huser + " channel=5 type=" + std::to_string(row.type),
+        p + "StreamMediaCB " + std::to_string(fresh),
+        p + "StreamMediaControl " + std::to_string(shown.stream) + " 2",
+        p + "RealStreamDisconnect " + std::to_string(shown.stream),
+        p + "StreamMediaControl " + std::to_string(fresh) + " 1",
+    };
+    EXPECT_EQ(SdkCalls(), expected) << row.command;
+    shown = Started{shown.huser, fresh, slot};
+  }
+  EXPECT_EQ(viewer_->m_video_map.Find(0), other.slot) << "view 0 is left alone";
+
+  ASSERT_TRUE(WaitUntil([&] { return viewer_->channelSlots[shown.slot].hasVideo.load(); }));
+  SdkSim_ClearLog();
+  HostNotifications();
+  constexpr LPARAM kHostData = 77;
+  PostMessageW(video_, WM_COMMAND, ID_MENU_EXIT, kHostData);
+  SyncVideoThread();
+  const std::vector<std::string> expected = {
+      p + "StreamMediaControl " + std::to_string(shown.stream) + " 2",
+      p + "RealStreamDisconnect " + std::to_string(shown.stream)};
+  EXPECT_EQ(SdkCalls(), expected);
+  EXPECT_FALSE(viewer_->channelSlots[shown.slot].hasVideo.load());
+  int closed = 0;
+  for (const auto& r : HostNotifications()) {
+    closed += r.message == MSG_VIEW_CLOSED && r.wParam == static_cast<WPARAM>(shown.slot) &&
+              r.lParam == kHostData;
+  }
+  EXPECT_EQ(closed, 1) << "message 2000 with view 1's slot and the host's lParam";
 }
 
 }  // namespace

@@ -26,19 +26,67 @@ PanelState StateOf(RenderMain& viewer) {
 }
 
 TEST(ViewerExports, SettingsMadeBeforeTheWallIsUpAreAppliedWhenItIs) {
+  const struct {
+    const char* what;
+    int width, height;  // of kvVideoGLResize before the start; 0: none
+    glm::ivec2 grid;
+  } rows[] = {
+      {"without any resize: fitted to the window", 0, 0, {638, 478}},
+      {"resized before the start: fitted to that size", 400, 300, {398, 298}},
+  };
+  for (const auto& row : rows) {
+    ViewerWall wall;
+    // Made before the screen exists: nothing of the wall is there yet to take them.
+    kvVideoGLSetMonitor(4, 3);
+    kvVideoGLBGText("EARLY");
+    kvVideoMode(1);
+    kvVideoMode(0);
+    if (row.width > 0) kvVideoGLResize(row.width, row.height);
+    ASSERT_TRUE(wall.StartAndWait()) << row.what;
+    EXPECT_EQ(StateOf(*wall.viewer), (PanelState{4, 3, 0, "EARLY"})) << row.what;
+    const auto lock = wall.viewer->LockUi();
+    for (const SLabel& label : wall.viewer->uiCenter->cellTitleLabels)
+      ASSERT_EQ(SLabel(label).GetCaption(), "EARLY") << row.what;
+    EXPECT_EQ(wall.viewer->uiCenter->gridWindow.Get()->size, row.grid) << row.what;
+  }
+}
+
+// Any text is a title: a long one is cut at a whole character of code page 949 where the cells
+// stop drawing, and bytes that decode to no character are kept for the font's substitute.
+TEST(ViewerExports, AnyTitleIsShownALongOneCutAtAWholeCharacter) {
   ViewerWall wall;
-  // Made before the screen exists: nothing of the wall is there yet to take them.
-  kvVideoGLSetMonitor(4, 3);
-  kvVideoGLBGText("EARLY");
-  kvVideoMode(1);
-  kvVideoMode(0);
   ASSERT_TRUE(wall.StartAndWait());
-  EXPECT_EQ(StateOf(*wall.viewer), (PanelState{4, 3, 0, "EARLY"}));
-  const auto lock = wall.viewer->LockUi();
-  for (const SLabel& label : wall.viewer->uiCenter->cellTitleLabels)
-    ASSERT_EQ(SLabel(label).GetCaption(), "EARLY");
-  // And the cells were fitted to the window without any resize from the host.
-  EXPECT_EQ(wall.viewer->uiCenter->gridWindow.Get()->size, glm::ivec2(638, 478));
+  const std::string hangul = "\xC7\xD1";  // one character, two bytes
+  std::string oddCut(255, 'A');
+  oddCut += hangul + "BB";
+  std::string evenCut;
+  for (int i = 0; i < 200; ++i) evenCut += hangul;
+  const struct {
+    const char* what;
+    std::string text, caption;
+  } rows[] = {
+      {"10000 bytes", std::string(10000, 'A'), std::string(256, 'A')},
+      {"a character across the cut", oddCut, std::string(255, 'A')},
+      {"Hangul to the cut", evenCut, evenCut.substr(0, 256)},
+      {"exactly 256 bytes", std::string(256, 'Z'), std::string(256, 'Z')},
+      {"a lone lead byte", "AB\x81", "AB\x81"},
+      {"an invalid pair", "\xFF\xFF", "\xFF\xFF"},
+      {"empty", "", ""},
+  };
+  for (const auto& row : rows) {
+    kvVideoGLBGText(row.text.c_str());
+    EXPECT_EQ(StateOf(*wall.viewer).title, row.caption) << row.what;
+    const auto lock = wall.viewer->LockUi();
+    int same = 0;
+    for (const SLabel& label : wall.viewer->uiCenter->cellTitleLabels)
+      same += SLabel(label).GetCaption() == row.caption;
+    EXPECT_EQ(same, RenderMain::kViewCount) << row.what;
+  }
+  kvVideoGLBGText(nullptr);
+  EXPECT_EQ(StateOf(*wall.viewer).title, "") << "a null text changes nothing";
+  // The wall goes on drawing after each of them.
+  const int64_t frames = wall.viewer->stats.framesDrawn.load();
+  EXPECT_TRUE(WaitUntil([&] { return wall.viewer->stats.framesDrawn.load() > frames + 2; }));
 }
 
 TEST(ViewerExports, ASecondStartAndBadWindowsMakeNoScreen) {
@@ -71,7 +119,6 @@ TEST(ViewerExports, OutOfRangeGridsViewsTitlesAndModesChangeNothing) {
   const PanelState before = StateOf(*wall.viewer);
   ASSERT_EQ(before, (PanelState{2, 2, 0, "TITLE"}));
 
-  const std::string longTitle(10000, 'A');
   const struct {
     const char* what;
     std::function<void()> call;
@@ -83,9 +130,6 @@ TEST(ViewerExports, OutOfRangeGridsViewsTitlesAndModesChangeNothing) {
       {"grid 100000 x 100000", [] { kvVideoGLSetMonitor(100000, 100000); }},
       {"grid 65536 x 65536 (wraps to 0 in 32 bits)", [] { kvVideoGLSetMonitor(65536, 65536); }},
       {"grid INT_MAX x 2", [] { kvVideoGLSetMonitor(INT_MAX, 2); }},
-      {"title of 10000 bytes", [&] { kvVideoGLBGText(longTitle.c_str()); }},
-      {"title with a lone lead byte", [] { kvVideoGLBGText("AB\x81"); }},
-      {"title with an invalid pair", [] { kvVideoGLBGText("\xFF\xFF"); }},
       {"null title", [] { kvVideoGLBGText(nullptr); }},
       {"mode 2", [] { kvVideoMode(2); }},
       {"mode -1", [] { kvVideoMode(-1); }},

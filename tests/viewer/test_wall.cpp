@@ -150,18 +150,20 @@ TEST(Wall, AnUploadPassTakesOnlyPicturesThatArrivedSinceTheLast) {
   wall.viewer->m_video_map.Set(0, kSlot);
   ChannelSlot& slot = wall.viewer->channelSlots[kSlot];
   const std::atomic<uint32_t> generation{0};
-  auto store = [&](int w, int h, uint8_t b, uint8_t g, uint8_t r) {
-    std::vector<uint8_t> bgr(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < bgr.size(); i += 3) {
-      bgr[i] = b;
-      bgr[i + 1] = g;
-      bgr[i + 2] = r;
+  auto store = [&](int w, int h, const Rgb& colour) {
+    std::vector<uint8_t> picture(PictureBytes(h, w));
+    for (size_t i = 0; i < picture.size(); i += kPictureBytesPerPixel) {
+      picture[i] = static_cast<uint8_t>(std::get<0>(colour));
+      picture[i + 1] = static_cast<uint8_t>(std::get<1>(colour));
+      picture[i + 2] = static_cast<uint8_t>(std::get<2>(colour));
+      picture[i + 3] = 255;
     }
-    ASSERT_TRUE(slot.StoreFrame(h, w, bgr, SlotSource_VideoNetClient, StoreGuard(generation, 0)));
+    ASSERT_TRUE(
+        slot.StoreFrame(h, w, picture, SlotSource_VideoNetClient, StoreGuard(generation, 0)));
   };
   const int64_t before = wall.viewer->stats.picturesUploaded.load();
 
-  store(64, 48, 0, 0, 255);
+  store(64, 48, Rgb{255, 0, 0});
   EXPECT_TRUE(wall.Shows([&] { return Near(wall.At(300, 200), Rgb{255, 0, 0}, 4); }));
   const int frames = wall.probe->Captures();
   ASSERT_TRUE(WaitUntil([&] { return wall.probe->Captures() >= frames + 10; }));
@@ -179,9 +181,7 @@ TEST(Wall, AnUploadPassTakesOnlyPicturesThatArrivedSinceTheLast) {
   };
   int64_t uploads = 1;
   for (const auto& row : rows) {
-    store(row.w, row.h, static_cast<uint8_t>(std::get<2>(row.colour)),
-          static_cast<uint8_t>(std::get<1>(row.colour)),
-          static_cast<uint8_t>(std::get<0>(row.colour)));
+    store(row.w, row.h, row.colour);
     ++uploads;
     EXPECT_TRUE(wall.Shows([&] { return Near(wall.At(300, 200), row.colour, 4); })) << row.what;
     EXPECT_EQ(wall.viewer->stats.picturesUploaded.load() - before, uploads) << row.what;
@@ -201,8 +201,8 @@ TEST(Wall, UploadPassesFollowTheUpdateDelay) {
   int stored = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (std::chrono::steady_clock::now() < end) {
-    std::vector<uint8_t> bgr(32 * 32 * 3, static_cast<uint8_t>(stored));
-    slot.StoreFrame(32, 32, bgr, SlotSource_VideoNetClient, StoreGuard(generation, 0));
+    std::vector<uint8_t> picture(PictureBytes(32, 32), static_cast<uint8_t>(stored));
+    slot.StoreFrame(32, 32, picture, SlotSource_VideoNetClient, StoreGuard(generation, 0));
     ++stored;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

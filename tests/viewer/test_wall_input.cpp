@@ -94,6 +94,37 @@ class WallInput : public HostedVideoWindow {
     SendMessageW(video_, WM_NULL, 0, 0);
   }
 
+  bool GreenAt(int x, int y) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const Rgb c = probe_->At(x + dx, y);
+      if (std::get<0>(c) < 60 && std::get<1>(c) > 200 && std::get<2>(c) < 60) return true;
+    }
+    return false;
+  }
+  // The hover bar of a view's cell over its channel's picture: the bar's grey (56, 56, 56) at
+  // alpha 100 on the picture, read in a part of the bar without text or button.
+  static Point InBar(int view) {
+    return {(view % 2) * kCellWidth + 250, (view / 2) * kCellHeight + 15};
+  }
+  bool BarShown(int view) {
+    const Rgb video = ChannelRgb(kChannels[view]);
+    auto blend = [](int v) { return (56 * 100 + v * 155) / 255; };
+    const Rgb expected{blend(std::get<0>(video)), blend(std::get<1>(video)),
+                       blend(std::get<2>(video))};
+    const Rgb at = probe_->At(InBar(view).x, InBar(view).y);
+    if (Near(at, expected, 12)) return true;
+    EXPECT_TRUE(Near(at, video)) << "view " << view << ": neither the bar nor the picture";
+    return false;
+  }
+  std::vector<int> OverlaysShown() {
+    const auto lock = viewer_->LockUi();
+    std::vector<int> out;
+    for (int view = 0; view < 128; ++view) {
+      if (viewer_->uiCenter->cellOverlays[view].Get()->visible) out.push_back(view);
+    }
+    return out;
+  }
+
   std::vector<int> Slots() {
     std::vector<int> out;
     for (int view = 0; view < 6; ++view) out.push_back(viewer_->m_video_map.Find(view));
@@ -197,6 +228,120 @@ TEST_F(WallInput, ADoubleClickZoomsAndTheWheelZoomsWithinThePanLimits) {
     const auto lock = viewer_->LockUi();
     EXPECT_EQ(viewer_->zoomMouse.GetZoomLevel(), 1.0) << "and the zoom starts over";
   }
+}
+
+// The hover bar follows the pointer over the cells, goes when the pointer leaves the window and
+// stays away during a drag, while the drop target's green outline and the dragged view's picture
+// follow the pointer.
+TEST_F(WallInput, HoverBarDropOutlineAndDragPreviewFollowThePointer) {
+  for (int view : {1, 2, 0}) {
+    MoveTo(InCell(view));
+    EXPECT_TRUE(Shows([&] {
+      for (int other = 0; other < 4; ++other) {
+        if (BarShown(other) != (other == view)) return false;
+      }
+      return true;
+    })) << "the bar shows on view "
+        << view << " alone";
+    EXPECT_EQ(OverlaysShown(), std::vector<int>{view});
+  }
+  MoveTo({kWidth + 30, 200});  // into the host window beside the video window
+  EXPECT_TRUE(Shows([&] { return !BarShown(0); })) << "the bar goes with the pointer";
+  EXPECT_EQ(OverlaysShown(), std::vector<int>{});
+
+  // View 0 dragged right by 200 pixels, over view 1, then down by a row, over view 3.
+  const std::vector<int> before = Slots();
+  const Point from = InCell(0);
+  MoveTo(from);
+  PressButton(1, true);
+  const struct {
+    int target;
+    Point pointer;
+  } steps[] = {{1, {from.x + 200, from.y}}, {3, {from.x + 200, from.y + kCellHeight}}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(testing::Message() << "over view " << step.target);
+    for (int i = 1; i <= 4; ++i)
+      MoveTo({from.x + (step.pointer.x - from.x) * i / 4, step.pointer.y});
+    Settle();
+    const int dx = step.pointer.x - from.x, dy = step.pointer.y - from.y;
+    const int other = step.target == 1 ? 3 : 1;
+    EXPECT_TRUE(Shows([&] {
+      // The preview: view 0's picture moved by the pointer's travel, over the target's cell.
+      return ShowsChannel({kCellWidth + 100, dy + 120}, kChannels[0]) &&
+             ShowsChannel({kCellWidth + 250, 120 + kCellHeight - dy}, kChannels[other]) &&
+             // The target's right edge lies beyond the preview: its outline shows there.
+             GreenAt(2 * kCellWidth - 2, (step.target / 2) * kCellHeight + 120) &&
+             !GreenAt(2 * kCellWidth - 2, (other / 2) * kCellHeight + 120);
+    }));
+    EXPECT_FALSE(ShowsChannel({60, 120}, kChannels[0])) << "the held view is drawn only moved";
+    {
+      const auto lock = viewer_->LockUi();
+      EXPECT_EQ(viewer_->dragSourceView, 0);
+      EXPECT_EQ(viewer_->dropTargetView, step.target);
+      EXPECT_EQ(viewer_->dragMouse.GetPosMove().x, dx);
+      EXPECT_EQ(viewer_->dragMouse.GetPosMove().y, dy);
+    }
+    EXPECT_EQ(OverlaysShown(), std::vector<int>{}) << "no hover bar during a drag";
+    EXPECT_FALSE(BarShown(step.target == 1 ? 2 : 1)) << "a bar beside the preview";
+  }
+  // Dropped back on itself: nothing swaps, and the grid is whole again.
+  for (int i = 3; i >= 0; --i) MoveTo({from.x + 200 * i / 4, from.y + kCellHeight * i / 4});
+  PressButton(1, false);
+  Settle();
+  EXPECT_EQ(Slots(), before);
+  EXPECT_TRUE(Shows([&] {
+    return ShowsChannel(InCell(0), kChannels[0]) && ShowsChannel(InCell(1), kChannels[1]) &&
+           ShowsChannel(InCell(3), kChannels[3]) && !GreenAt(2 * kCellWidth - 2, 120) &&
+           !GreenAt(2 * kCellWidth - 2, kCellHeight + 120);
+  }));
+}
+
+TEST_F(WallInput, TheSingleViewModeOpensNoPopup) {
+  const struct {
+    const char* what;
+    int mode;
+    bool menu;
+  } rows[] = {{"single view", 1, false}, {"grid", 0, true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    kvVideoMode(row.mode);
+    MoveTo(InCell(0));
+    Settle();
+    ClickButton(3);
+    Settle();
+    EXPECT_EQ(platform_test::WaitForMenuOpen(row.menu ? 10000 : 500), row.menu);
+    platform_test::CancelMenu();
+    ASSERT_TRUE(platform_test::WaitForMenuClosed(10000));
+  }
+}
+
+// The input hook keeps the zoom at 1.0 or more; a zoom below that which the draw hook finds is
+// reset there, and its pan with it, so the picture fills the window again.
+TEST_F(WallInput, AZoomBelowOneFoundByTheDrawHookIsResetWithItsPan) {
+  MoveTo(InCell(2));
+  ClickButton(1);
+  ClickButton(1);
+  const Point corners[] = {{20, 200}, {kWidth - 20, 200}, {kWidth / 2, 20}};
+  auto fills = [&] {
+    for (const Point& p : corners) {
+      if (!ShowsChannel(p, kChannels[2])) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(Shows(fills)) << "view 2 zoomed to the window";
+  {
+    const auto lock = viewer_->LockUi();
+    viewer_->zoomMouse.SetZoomLevel(0.5);
+    viewer_->zoomMouse.SetPosMove(DPoint(40, 30));
+  }
+  ASSERT_TRUE(probe_->Fresh());
+  {
+    const auto lock = viewer_->LockUi();
+    EXPECT_EQ(viewer_->zoomMouse.GetZoomLevel(), 1.0);
+    EXPECT_EQ(viewer_->zoomMouse.GetPosMove().x, 0.0);
+    EXPECT_EQ(viewer_->zoomMouse.GetPosMove().y, 0.0);
+  }
+  EXPECT_TRUE(Shows(fills)) << "the picture fills the window, unshifted";
 }
 
 TEST_F(WallInput, ThePopupActsOnTheViewItWasOpenedOnWhileFramesGoOn) {

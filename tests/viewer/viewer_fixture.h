@@ -3,7 +3,6 @@
 // hooks only count and record, so that what reaches it can be read back.
 #pragma once
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,6 +18,7 @@
 #include "real_input.h"
 #include "render_main.h"
 #include "stream_test_support.h"
+#include "thread_count.h"
 #include "video_window.h"
 #include "view_menu.h"
 
@@ -29,7 +29,7 @@ using platform_tests::WindowThread;
 using Event = std::tuple<int, int, int, int>;  // KeyEvent, x, y, value
 
 // The real viewer with its wall hooks replaced: it records the events that reach its input hook
-// and, when menuView is set, opens the popup menu for that view on a right-button release, as
+// and, when menuFor is set, opens the popup menu for that view on a right-button release, as
 // the wall does for the view under the pointer.
 class RecordingViewer : public RenderMain {
  public:
@@ -137,25 +137,6 @@ class HostedVideoWindow : public ::testing::Test {
   HWND child_ = nullptr;
   HWND video_ = nullptr;
 };
-
-// The number of the process's threads once those that were ending have ended.
-inline int SettledThreadCount() {
-  auto count = [] {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/task")) {
-      while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-      closedir(d);
-    }
-    return n;
-  };
-  int last = count();
-  for (int stable = 0; stable < 5; Sleep(20)) {
-    const int now = count();
-    stable = now == last ? stable + 1 : 0;
-    last = now;
-  }
-  return last;
-}
 
 // The line printed in colour among the console records, formatted with the window handle.
 inline bool HasLine(const std::vector<platform_test::ConsoleRecord>& records, WORD colour,
