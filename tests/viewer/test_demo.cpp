@@ -57,14 +57,15 @@ DemoRun RunDemo(std::vector<std::string> args) {
   return run;
 }
 
-// Runs the demo with channels views for a few seconds and checks that it reports a columns x
+// Runs the demo with channels views for some seconds and checks that it reports a columns x
 // rows grid, that the middle of every view's picture whose slot has a texture has its channel's
 // colour and that the other views show none.
-void ShowsEveryChannel(const char* window, int channels, int columns, int rows) {
+void ShowsEveryChannel(const char* window, int channels, int columns, int rows,
+                       const char* seconds) {
   const std::string shot =
       testing::TempDir() + "demo_screenshot_" + window + "_" + std::to_string(channels) + ".png";
   std::remove(shot.c_str());
-  const DemoRun run = RunDemo({"--seconds", "5", "--screenshot", shot, "--size", "1280x720",
+  const DemoRun run = RunDemo({"--seconds", seconds, "--screenshot", shot, "--size", "1280x720",
                                "--window", window, "--channels", std::to_string(channels)});
   ASSERT_EQ(run.status, 0) << run.out;
   const std::string grid = std::to_string(channels) + " of " + std::to_string(channels) +
@@ -107,7 +108,7 @@ TEST(Demo, RunsHeadlessAndItsScreenshotHasVideoInEveryCell) {
   ASSERT_TRUE(platform_tests::UsePrivateDisplay());
   for (const char* window : {"own", "library"}) {
     SCOPED_TRACE(window);
-    ShowsEveryChannel(window, 16, 4, 4);
+    ShowsEveryChannel(window, 16, 4, 4, "4");
   }
 }
 
@@ -115,7 +116,8 @@ TEST(Demo, RunsHeadlessAndItsScreenshotHasVideoInEveryCell) {
 // and every view whose slot has a texture shows its channel there.
 TEST(Demo, ShowsAllOfItsLargestWallInAGridTheLibraryTakes) {
   ASSERT_TRUE(platform_tests::UsePrivateDisplay());
-  ShowsEveryChannel("own", 128, 16, 8);
+  // Sanitizer builds need seconds before 128 streams have caught up.
+  ShowsEveryChannel("own", 128, 16, 8, "10");
 }
 
 TEST(Demo, RefusesAGridTheWallWouldRefuse) {
