@@ -18,7 +18,7 @@
 #include <stb/stb_image_write.h>
 
 #include <chrono>
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,9 +32,12 @@
 
 namespace {
 
+// The most views the wall shows; kvVideoGLSetMonitor refuses a grid of more cells.
+constexpr int kMaxCells = 128;
+
 struct Options {
   int channels = 16;
-  int columns = 0;  // 0: the smallest square grid that holds every channel
+  int columns = 0;  // 0: the smallest grid the wall takes that holds every channel
   int rows = 0;
   bool high = false;
   double seconds = 0;  // 0: until the window closes
@@ -57,6 +60,20 @@ bool ParsePair(const char* text, int* a, int* b) {
   return std::sscanf(text, "%dx%d%c", a, b, &extra) == 2;
 }
 
+// The grid whose longer side is shortest, then with the fewest cells, at most kMaxCells, that
+// holds every channel, columns at least rows: 4 x 4 for 16 channels, 16 x 8 for 128, where the
+// square 12 x 11 would have more cells than the wall shows.
+void ChooseGrid(int channels, int* columns, int* rows) {
+  for (int side = 1; side <= kMaxCells; ++side) {
+    const int needed = (channels + side - 1) / side;
+    if (needed <= side && side * needed <= kMaxCells) {
+      *columns = side;
+      *rows = needed;
+      return;
+    }
+  }
+}
+
 Options Parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
@@ -65,11 +82,16 @@ Options Parse(int argc, char** argv) {
     const char* value = argv[++i];
     if (arg == "--channels") {
       o.channels = std::atoi(value);
-      if (o.channels < 1 || o.channels > 128) Usage("channels must be 1 to 128");
+      if (o.channels < 1 || o.channels > kMaxCells) Usage("channels must be 1 to 128");
     } else if (arg == "--grid") {
-      if (!ParsePair(value, &o.columns, &o.rows) || o.columns < 1 || o.rows < 1 ||
-          o.columns * o.rows > 128)
-        Usage("grid must be CxR with 1 to 128 cells");
+      if (!ParsePair(value, &o.columns, &o.rows) || o.columns < 1 || o.rows < 1)
+        Usage("grid must be CxR with at least one column and one row");
+      if (static_cast<int64_t>(o.columns) * o.rows > kMaxCells) {
+        Usage(("grid " + std::to_string(o.columns) + "x" + std::to_string(o.rows) + " has " +
+               std::to_string(static_cast<int64_t>(o.columns) * o.rows) +
+               " cells; the wall shows at most " + std::to_string(kMaxCells))
+                  .c_str());
+      }
     } else if (arg == "--quality") {
       if (std::strcmp(value, "low") && std::strcmp(value, "high")) Usage("quality is low or high");
       o.high = !std::strcmp(value, "high");
@@ -89,10 +111,7 @@ Options Parse(int argc, char** argv) {
       Usage(("unknown option " + arg).c_str());
     }
   }
-  if (o.columns == 0) {
-    o.columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(o.channels))));
-    o.rows = (o.channels + o.columns - 1) / o.columns;
-  }
+  if (o.columns == 0) ChooseGrid(o.channels, &o.columns, &o.rows);
   return o;
 }
 

@@ -1,15 +1,16 @@
-// Throughput of MultiChannelDecoder beside raw libavcodec (one context per stream, the same
-// number of threads, the same colour conversion), and push-to-store latency of 16 real-time 1080p
-// streams with the peak memory of the queues.
+// Throughput of MultiChannelDecoder beside bare libavcodec (one context per stream, the same
+// threads, the same colour conversion) over the simulator's flat pictures and over camera-like
+// streams; how libavcodec's own threads speed up one heavy stream; and push-to-store latency of
+// streams paced as recorders deliver them, with the peak memory of the queues.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "camera_streams.h"
+#include "channel_decoder.h"
 #include "multi_channel_decoder.h"
 #include "picture_layout.h"
 #include "sdk_sim_control.h"
@@ -27,27 +30,76 @@ extern "C" {
 namespace {
 
 constexpr int kLoopFrames = 50;  // two seconds at 25 frames a second, two key frames
+// Frames a channel of a heavy stream may have queued while the benchmark pushes: below the
+// queue's limits, and enough that a worker never waits for the pusher.
+constexpr size_t kPushAhead = 4;
 
-const std::vector<CapturedFrame>& Frames(int codec, int width, int height) {
+struct StreamRow {
+  const char* what;
+  bool camera;  // camera-like content, else the simulator's flat pictures
+  bool hevc;
+  int width;
+  int height;
+  int kbps;  // camera streams only
+};
+
+constexpr StreamRow kStreams[] = {
+    {"sim h264 640x360", false, false, 640, 360, 0},
+    {"sim h264 1920x1080", false, false, 1920, 1080, 0},
+    {"sim h265 640x360", false, true, 640, 360, 0},
+    {"sim h265 1920x1080", false, true, 1920, 1080, 0},
+    {"camera h264 640x360 512k", true, false, 640, 360, 512},
+    {"camera h264 1920x1080 4M", true, false, 1920, 1080, 4000},
+    {"camera h265 640x360 512k", true, true, 640, 360, 512},
+    {"camera h265 1920x1080 4M", true, true, 1920, 1080, 4000},
+    {"camera h265 3840x2160 16M", true, true, 3840, 2160, 16000},
+    {"camera h264 1920x1080 96M", true, false, 1920, 1080, 96000},
+};
+enum StreamIndex { kSim = 0, kCamera = 4, kCamera4k = 8, kCamera96M = 9 };
+
+const std::vector<CapturedFrame>& Frames(int index, std::string* error) {
   static std::mutex mutex;
-  static std::map<std::tuple<int, int, int>, std::vector<CapturedFrame>> cache;
+  static std::map<int, std::vector<CapturedFrame>> cache;
   std::lock_guard<std::mutex> lock(mutex);
-  auto& frames = cache[{codec, width, height}];
-  if (frames.empty()) frames = CaptureFrames(codec, width, height, 0, kLoopFrames);
+  auto& frames = cache[index];
+  if (frames.empty()) {
+    const StreamRow& row = kStreams[index];
+    if (row.camera) {
+      frames = CameraFrames({row.hevc, row.width, row.height, row.kbps, kLoopFrames},
+                            KV_BENCH_STREAM_CACHE, error);
+    } else {
+      frames = CaptureFrames(row.hevc ? SDK_SIM_CODEC_H265 : SDK_SIM_CODEC_H264, row.width,
+                             row.height, 0, kLoopFrames);
+      if (frames.empty()) *error = "capture failed";
+    }
+  }
   return frames;
 }
 
-// The loop of the benchmark's (codec, channels, height) arguments, or null after marking the
-// run as failed.
+// The loop of the benchmark's stream argument (range 0), or null after marking the run failed.
 const std::vector<CapturedFrame>* ArgFrames(benchmark::State& state) {
   av_log_set_level(AV_LOG_QUIET);
-  const int height = static_cast<int>(state.range(2));
-  const auto& frames = Frames(static_cast<int>(state.range(0)), height * 16 / 9, height);
+  const int index = static_cast<int>(state.range(0));
+  std::string error;
+  const auto& frames = Frames(index, &error);
   if (frames.size() != kLoopFrames) {
-    state.SkipWithError("capture failed");
+    state.SkipWithError(error.empty() ? "no frames" : error.c_str());
     return nullptr;
   }
+  size_t bytes = 0;
+  for (const auto& f : frames) bytes += f.bytes.size();
+  state.SetLabel(std::string(kStreams[index].what) + ", " +
+                 std::to_string(bytes * 8 * 25 / kLoopFrames / 1000) + " kbit/s");
   return &frames;
+}
+
+bool IsHevc(benchmark::State& state) { return kStreams[state.range(0)].hevc; }
+
+// The threads the decoder gives each context of the stream when that many channels are busy.
+int ThreadsFor(benchmark::State& state, int channels) {
+  const StreamRow& row = kStreams[state.range(0)];
+  if (static_cast<int64_t>(row.width) * row.height < ChannelDecoder::kMinThreadedPixels) return 1;
+  return MultiChannelDecoder::ThreadsPerChannel(channels);
 }
 
 class CountingSink : public FrameSink {
@@ -64,90 +116,149 @@ int64_t NowNs() {
       .count();
 }
 
-// One pass: every channel's loop pushed as fast as the decoder takes it.
+void SetRate(benchmark::State& state, int64_t pictures) {
+  state.counters["pictures_per_s"] =
+      benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+}
+
+// Every channel's loop pushed as fast as the decoder takes it, on a decoder that has decoded
+// one loop already (its contexts are open with their threads). A frame-threaded context gives
+// its last pictures out only when more packets follow, so a pass ends when all but those have
+// been stored.
 void BM_MultiChannelDecoder(benchmark::State& state) {
   const std::vector<CapturedFrame>* loop = ArgFrames(state);
   if (!loop) return;
   const auto& frames = *loop;
   const int channels = static_cast<int>(state.range(1));
-  int64_t pictures = 0;
-  for (auto _ : state) {
-    CountingSink sink;
-    MultiChannelDecoder decoder(sink);
-    decoder.StartDecoder();
+  CountingSink sink;
+  MultiChannelDecoder decoder(sink);
+  decoder.StartDecoder();
+  int64_t pushed = 0;
+  // A loop that fits the queue is pushed whole; a heavier one a few frames ahead of the decoder.
+  size_t loopBytes = 0;
+  for (const auto& f : frames) loopBytes += f.bytes.size();
+  const size_t ahead =
+      loopBytes * 2 < MultiChannelDecoder::kMaxQueuedBytes ? kLoopFrames : kPushAhead;
+  // False when the pictures stop coming (a stream that overflowed its queue, say).
+  auto pass = [&] {
     for (int i = 0; i < kLoopFrames; ++i) {
-      for (int ch = 0; ch < channels; ++ch) decoder.pushFrame(ch, VideoNetDescriptor(frames[i]));
+      for (int ch = 0; ch < channels; ++ch) {
+        while (decoder.QueuedPackets(ch) >= ahead) {
+          std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        decoder.pushFrame(ch, VideoNetDescriptor(frames[i]));
+      }
     }
-    const int64_t wanted = static_cast<int64_t>(channels) * kLoopFrames;
-    while (sink.stored.load() < wanted) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    pictures += wanted;
-    state.PauseTiming();
-    decoder.Stop();
-    state.ResumeTiming();
+    pushed += static_cast<int64_t>(channels) * kLoopFrames;
+    const int64_t held =
+        static_cast<int64_t>(channels) * (MultiChannelDecoder::kMaxThreadsPerChannel - 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (sink.stored.load() < pushed - held) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+  };
+  bool ok = pass();
+  const int64_t before = sink.stored.load();
+  for (auto _ : state) {
+    if (ok) ok = pass();
   }
-  state.counters["pictures_per_s"] =
-      benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+  if (!ok) state.SkipWithError("pictures stopped coming");
+  SetRate(state, sink.stored.load() - before);
+  state.counters["threads_per_context"] = ThreadsFor(state, channels);
+  decoder.Stop();
+}
+
+// Decodes the loop on each context, converting every picture as the decoder does, and
+// drains them at the end; the pictures that came out.
+int64_t DecodeLoop(const std::vector<CapturedFrame>& frames, bool hevc, int contexts,
+                   int threadsPerContext, int threadType = FF_THREAD_FRAME | FF_THREAD_SLICE) {
+  const AVCodec* dec = avcodec_find_decoder(hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
+  std::vector<AVCodecContext*> ctxs;
+  for (int i = 0; i < contexts; ++i) {
+    AVCodecContext* ctx = avcodec_alloc_context3(dec);
+    ctx->thread_count = threadsPerContext;
+    ctx->thread_type = threadType;
+    avcodec_open2(ctx, dec, nullptr);
+    ctxs.push_back(ctx);
+  }
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  SwsContext* sws = nullptr;
+  std::vector<uint8_t> picture;
+  int64_t decoded = 0;
+  auto receive = [&](AVCodecContext* ctx) {
+    while (avcodec_receive_frame(ctx, frame) == 0) {
+      sws = sws_getCachedContext(
+          sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+          frame->height, kPicturePixelFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      picture.resize(PictureBytes(frame->height, frame->width));
+      uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
+      int stride[4] = {frame->width * kPictureBytesPerPixel, 0, 0, 0};
+      sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+      av_frame_unref(frame);
+      ++decoded;
+    }
+  };
+  for (const CapturedFrame& f : frames) {
+    for (AVCodecContext* ctx : ctxs) {
+      av_new_packet(packet, static_cast<int>(f.bytes.size()));
+      std::copy(f.bytes.begin(), f.bytes.end(), packet->data);
+      avcodec_send_packet(ctx, packet);
+      av_packet_unref(packet);
+      receive(ctx);
+    }
+  }
+  for (AVCodecContext* ctx : ctxs) {
+    avcodec_send_packet(ctx, nullptr);
+    receive(ctx);
+  }
+  sws_freeContext(sws);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  for (AVCodecContext* ctx : ctxs) avcodec_free_context(&ctx);
+  return decoded;
 }
 
 // The same packets through plain FFmpeg contexts, channels spread over as many threads as the
-// decoder has workers, each picture converted as the decoder does.
+// decoder has workers, each context with the threads the decoder gives a channel when that
+// many channels are busy.
 void BM_RawLibavcodec(benchmark::State& state) {
   const std::vector<CapturedFrame>* loop = ArgFrames(state);
   if (!loop) return;
-  const auto& frames = *loop;
-  const int codec = static_cast<int>(state.range(0));
+  const bool hevc = IsHevc(state);
   const int channels = static_cast<int>(state.range(1));
   const int threads = std::min(channels, MultiChannelDecoder::kWorkerCount);
+  const int perContext = ThreadsFor(state, channels);
+  state.counters["threads_per_context"] = perContext;
   int64_t pictures = 0;
   for (auto _ : state) {
     std::atomic<int64_t> decoded{0};
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) {
-      pool.emplace_back([&, t] {
-        const AVCodec* dec =
-            avcodec_find_decoder(codec == SDK_SIM_CODEC_H265 ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
-        std::vector<AVCodecContext*> ctxs;
-        for (int ch = t; ch < channels; ch += threads) {
-          AVCodecContext* ctx = avcodec_alloc_context3(dec);
-          ctx->thread_count = 1;
-          avcodec_open2(ctx, dec, nullptr);
-          ctxs.push_back(ctx);
-        }
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        SwsContext* sws = nullptr;
-        std::vector<uint8_t> picture;
-        for (int i = 0; i < kLoopFrames; ++i) {
-          for (AVCodecContext* ctx : ctxs) {
-            av_new_packet(packet, static_cast<int>(frames[i].bytes.size()));
-            std::copy(frames[i].bytes.begin(), frames[i].bytes.end(), packet->data);
-            avcodec_send_packet(ctx, packet);
-            av_packet_unref(packet);
-            while (avcodec_receive_frame(ctx, frame) == 0) {
-              sws = sws_getCachedContext(sws, frame->width, frame->height,
-                                         static_cast<AVPixelFormat>(frame->format), frame->width,
-                                         frame->height, kPicturePixelFormat, SWS_BILINEAR, nullptr,
-                                         nullptr, nullptr);
-              picture.resize(PictureBytes(frame->height, frame->width));
-              uint8_t* dst[4] = {picture.data(), nullptr, nullptr, nullptr};
-              int stride[4] = {frame->width * kPictureBytesPerPixel, 0, 0, 0};
-              sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-              av_frame_unref(frame);
-              decoded.fetch_add(1, std::memory_order_relaxed);
-            }
-          }
-        }
-        sws_freeContext(sws);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        for (AVCodecContext* ctx : ctxs) avcodec_free_context(&ctx);
-      });
+      const int contexts = (channels - t + threads - 1) / threads;
+      pool.emplace_back(
+          [&, contexts] { decoded += DecodeLoop(*loop, hevc, contexts, perContext); });
     }
     for (auto& th : pool) th.join();
     pictures += decoded.load();
   }
-  state.counters["pictures_per_s"] =
-      benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+  SetRate(state, pictures);
+}
+
+// One stream on one context with a given thread count (0: libavcodec chooses) and frame and
+// slice threads or slice threads alone (which add no delay but need slices or wavefronts in the
+// stream), to show what its threads buy on this machine.
+void BM_RawLibavcodecThreads(benchmark::State& state) {
+  const std::vector<CapturedFrame>* loop = ArgFrames(state);
+  if (!loop) return;
+  const bool hevc = IsHevc(state);
+  const int threads = static_cast<int>(state.range(1));
+  const int type = state.range(2) ? FF_THREAD_SLICE : FF_THREAD_FRAME | FF_THREAD_SLICE;
+  int64_t pictures = 0;
+  for (auto _ : state) pictures += DecodeLoop(*loop, hevc, 1, threads, type);
+  SetRate(state, pictures);
 }
 
 // Records when each picture of a channel was stored against when its packet was pushed.
@@ -176,30 +287,28 @@ class LatencySink : public FrameSink {
   std::vector<int64_t> latencies_;
 };
 
-// 16 channels of 1080p at 25 frames a second for four seconds, paced like recorders deliver.
+// Channels of one stream at 25 frames a second for four seconds, paced like recorders deliver.
+// Pictures a frame-threaded context still holds at the end are not waited for.
 void BM_RealTimeWall(benchmark::State& state) {
-  av_log_set_level(AV_LOG_QUIET);
-  const int codec = static_cast<int>(state.range(0));
-  constexpr int kChannels = 16;
+  const std::vector<CapturedFrame>* loop = ArgFrames(state);
+  if (!loop) return;
+  const auto& frames = *loop;
+  const int channels = static_cast<int>(state.range(1));
   constexpr int kSeconds = 4;
-  const auto& frames = Frames(codec, 1920, 1080);
-  if (frames.size() != kLoopFrames) {
-    state.SkipWithError("capture failed");
-    return;
-  }
   for (auto _ : state) {
-    LatencySink sink(kChannels);
+    LatencySink sink(channels);
     MultiChannelDecoder decoder(sink);
     decoder.StartDecoder();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 25 * kSeconds; ++i) {
       std::this_thread::sleep_until(start + std::chrono::milliseconds(40 * i));
-      for (int ch = 0; ch < kChannels; ++ch) {
+      for (int ch = 0; ch < channels; ++ch) {
         sink.Pushed(ch);
         decoder.pushFrame(ch, VideoNetDescriptor(frames[i % kLoopFrames]));
       }
     }
-    const size_t wanted = static_cast<size_t>(kChannels) * 25 * kSeconds;
+    const size_t wanted = static_cast<size_t>(channels) *
+                          (25 * kSeconds - (MultiChannelDecoder::kMaxThreadsPerChannel - 1));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (sink.Latencies().size() < wanted && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -222,24 +331,41 @@ void BM_RealTimeWall(benchmark::State& state) {
   }
 }
 
+void Finish(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"stream", "channels"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// The simulator's flat pictures and the camera-like streams, 1 to 128 channels.
 void ThroughputArgs(benchmark::internal::Benchmark* b) {
-  for (int codec : {SDK_SIM_CODEC_H264, SDK_SIM_CODEC_H265}) {
-    for (int height : {360, 1080}) {
-      for (int channels : {1, 4, 16, 64}) b->Args({codec, channels, height});
+  for (int stream = kSim; stream < kCamera; ++stream) {
+    for (int channels : {1, 4, 16, 64}) b->Args({stream, channels});
+  }
+  for (int stream = kCamera; stream < kCamera4k; ++stream) {
+    for (int channels : {1, 2, 4, 16, 64, 128}) b->Args({stream, channels});
+  }
+  b->Args({kCamera4k, 1})->Args({kCamera96M, 1});
+  Finish(b);
+}
+
+void ThreadArgs(benchmark::internal::Benchmark* b) {
+  for (int stream : {kCamera4k, kCamera96M}) {
+    for (int sliceOnly : {0, 1}) {
+      for (int threads : {1, 2, 3, 4, 8, 0}) b->Args({stream, threads, sliceOnly});
     }
   }
-  b->ArgNames({"codec", "channels", "height"})->Unit(benchmark::kMillisecond)->UseRealTime();
+  b->ArgNames({"stream", "threads", "slice_only"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void RealTimeArgs(benchmark::internal::Benchmark* b) {
+  b->Args({kSim + 1, 16})->Args({kSim + 3, 16})->Args({kCamera4k, 1})->Args({kCamera96M, 1});
+  Finish(b);
+  b->Iterations(1);
 }
 
 BENCHMARK(BM_MultiChannelDecoder)->Apply(ThroughputArgs);
 BENCHMARK(BM_RawLibavcodec)->Apply(ThroughputArgs);
-BENCHMARK(BM_RealTimeWall)
-    ->Arg(SDK_SIM_CODEC_H264)
-    ->Arg(SDK_SIM_CODEC_H265)
-    ->ArgName("codec")
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_RawLibavcodecThreads)->Apply(ThreadArgs);
+BENCHMARK(BM_RealTimeWall)->Apply(RealTimeArgs);
 
 }  // namespace
 

@@ -1,5 +1,8 @@
 #include "channel_decoder.h"
 
+#include <algorithm>
+#include <chrono>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -14,6 +17,12 @@ namespace {
 RateLimiter g_no_decoder_lines;
 RateLimiter g_not_initialised_lines;
 RateLimiter g_refused_lines;
+RateLimiter g_oversized_lines;
+
+bool Oversized(int w, int h) {
+  return w > ChannelDecoder::kMaxPictureSide || h > ChannelDecoder::kMaxPictureSide ||
+         static_cast<int64_t>(w) * h > ChannelDecoder::kMaxPicturePixels;
+}
 
 }  // namespace
 
@@ -37,14 +46,16 @@ AVCodecContext* ChannelDecoder::Open(DecoderSlot& slot, StreamCodec codec) {
   }
   AVCodecContext* ctx = avcodec_alloc_context3(decoder);
   if (!ctx) return nullptr;
-  // Eight workers already decode eight channels side by side; more threads per channel would
-  // only compete with them.
-  ctx->thread_count = 1;
+  // The caller gives a channel threads only while workers are left over for them.
+  ctx->thread_count = threads_;
+  ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  // FFmpeg then refuses a picture no camera makes before it allocates one.
+  ctx->max_pixels = kMaxPicturePixels;
   if (avcodec_open2(ctx, decoder, nullptr) < 0) {
     avcodec_free_context(&ctx);
     return nullptr;
   }
-  slot = DecoderSlot{1, ctx, decoder, false};
+  slot = DecoderSlot{1, ctx, decoder, false, threads_};
   LogPrintOk("initDecoder() : avcodec_open2, decoders[%d].codecCtx, ", channel_);
   return ctx;
 }
@@ -53,6 +64,37 @@ void ChannelDecoder::Restart() {
   if (decoders_.codecCtx) avcodec_flush_buffers(decoders_.codecCtx);
   if (hevcDecoders_.codecCtx) avcodec_flush_buffers(hevcDecoders_.codecCtx);
   codec_ = StreamCodec::Unknown;
+  arrivalCount_ = 0;
+  lastPixels_ = 0;
+  lastArrivalNs_ = 0;
+  intervalNs_ = 0;
+  decodeNs_ = 0;
+}
+
+void ChannelDecoder::Retune(int wanted, const FramePacket& packet, FrameSink& sink,
+                            const std::atomic<uint32_t>& generation) {
+  threads_ = wanted;
+  for (DecoderSlot* slot : {&decoders_, &hevcDecoders_}) {
+    if (!slot->valid || slot->threads == wanted) continue;
+    // The pictures it still holds belong before the key frame's.
+    if (avcodec_send_packet(slot->codecCtx, nullptr) >= 0) {
+      ReceivePictures(slot->codecCtx, packet, sink, generation);
+    }
+    avcodec_free_context(&slot->codecCtx);
+    *slot = DecoderSlot{};
+  }
+}
+
+int64_t ChannelDecoder::ArrivalOf(int64_t pts, int64_t fallback) {
+  for (size_t i = 0; i < arrivalCount_; ++i) {
+    if (arrivals_[i].pts != pts) continue;
+    const int64_t ns = arrivals_[i].ns;
+    // Pictures come out in order, so what is older than this one never will.
+    std::copy(arrivals_ + i + 1, arrivals_ + arrivalCount_, arrivals_);
+    arrivalCount_ -= i + 1;
+    return ns;
+  }
+  return fallback;
 }
 
 AVCodecContext* ChannelDecoder::Send(const FramePacket& packet) {
@@ -71,7 +113,7 @@ AVCodecContext* ChannelDecoder::Send(const FramePacket& packet) {
 }
 
 void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
-                            const std::atomic<uint32_t>& generation) {
+                            const std::atomic<uint32_t>& generation, int threads) {
   if (!packet.packet) return;
   if (packet.generation != generation_) {
     generation_ = packet.generation;
@@ -80,6 +122,37 @@ void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
   const StreamCodec sniffed = SniffCodec(packet.data(), packet.size());
   if (sniffed != StreamCodec::Unknown) codec_ = sniffed;
 
+  if (lastArrivalNs_) Average(intervalNs_, packet.arrivalNs - lastArrivalNs_);
+  lastArrivalNs_ = packet.arrivalNs;
+  if (sniffed != StreamCodec::Unknown && packet.key) {
+    const int wanted = WantedThreads(threads);
+    if (wanted != threads_) Retune(wanted, packet, sink, generation);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  DecodeAndStore(packet, sink, generation);
+  // Measured on one thread only: with frame threads the worker no longer waits for the decode.
+  if (threads_ == 1) {
+    Average(decodeNs_, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count());
+  }
+}
+
+void ChannelDecoder::Average(int64_t& average, int64_t sample) {
+  average = average ? average + (sample - average) / 8 : sample;
+}
+
+int ChannelDecoder::WantedThreads(int offered) const {
+  offered = std::max(1, offered);
+  if (lastPixels_ < kMinThreadedPixels) return 1;
+  if (threads_ > 1) return offered;
+  // Threads for a stream that takes more than half a core on one: frame threads hold its
+  // pictures back, a cost a light stream need not pay.
+  return decodeNs_ * 2 > intervalNs_ ? offered : 1;
+}
+
+void ChannelDecoder::DecodeAndStore(FramePacket& packet, FrameSink& sink,
+                                    const std::atomic<uint32_t>& generation) {
   const bool vnc = packet.source == FrameSource_VideoNetClient;
   if (!decoders_.valid && codec_ != StreamCodec::Hevc && !Open(decoders_, StreamCodec::H264)) {
     if (vnc && g_not_initialised_lines.Allow()) LogPrint("디코더가 초기화되지 않았거나 잘못됨");
@@ -90,6 +163,8 @@ void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
     if (vnc && g_refused_lines.Allow()) LogPrint("error");
     return;
   }
+  if (arrivalCount_ == kArrivals) ArrivalOf(arrivals_[0].pts, 0);  // drops the oldest
+  arrivals_[arrivalCount_++] = {packet.packet->pts, packet.arrivalNs};
   ReceivePictures(ctx, packet, sink, generation);
 }
 
@@ -99,13 +174,22 @@ void ChannelDecoder::ReceivePictures(AVCodecContext* ctx, const FramePacket& pac
   if (!frame_) return;
   const int sourceType =
       packet.source == FrameSource_VideoNetClient ? SlotSource_VideoNetClient : SlotSource_P2P;
-  const StoreGuard guard(generation, packet.generation, packet.arrivalNs);
   while (avcodec_receive_frame(ctx, frame_) == 0) {
     // The picture's own size and format: a stream may change them mid-way, and the context
     // reports the new values before every picture of the old size has come out.
     const int w = frame_->width;
     const int h = frame_->height;
     const AVPixelFormat format = static_cast<AVPixelFormat>(frame_->format);
+    if (Oversized(w, h)) {
+      if (g_oversized_lines.Allow()) {
+        LogPrint("channel %d : a %d x %d picture is larger than any camera makes, dropped",
+                 channel_, w, h);
+      }
+      av_frame_unref(frame_);
+      continue;
+    }
+    lastPixels_ = static_cast<int64_t>(w) * h;
+    const StoreGuard guard(generation, packet.generation, ArrivalOf(frame_->pts, packet.arrivalNs));
     if (w > 0 && h > 0 && format != AV_PIX_FMT_NONE) {
       sws_ = sws_getCachedContext(sws_, w, h, format, w, h, kPicturePixelFormat, SWS_BILINEAR,
                                   nullptr, nullptr, nullptr);

@@ -2,6 +2,13 @@
 // need), the codec chosen from the stream's parameter sets, a reusable picture, a cached
 // conversion context and the picture buffer handed to the sink. Only the worker that holds the
 // channel touches it.
+//
+// A context may decode with libavcodec's own frame and slice threads. A frame-threaded context
+// gives each picture out threads - 1 packets later and holds a picture set per thread, so only
+// a stream that needs them gets them: pictures of at least 1280 x 720 whose decoding on one
+// thread takes more than half the time between their packets. The thread count changes only at
+// a key frame that carries parameter sets: there the old context is drained into the sink and a
+// new one opened, and no picture is lost.
 #pragma once
 
 #include <atomic>
@@ -22,6 +29,7 @@ struct DecoderSlot {
   AVCodecContext* codecCtx = nullptr;
   const AVCodec* codec = nullptr;
   bool failed = false;  // opening failed once; not tried again
+  int threads = 1;      // libavcodec threads the context was opened with
 };
 
 class ChannelDecoder {
@@ -33,9 +41,20 @@ class ChannelDecoder {
 
   // Decodes one packet and stores every picture it yields. generation is the channel's current
   // close count; a packet queued before a close restarts the decoder state for the next stream.
-  void Decode(FramePacket& packet, FrameSink& sink, const std::atomic<uint32_t>& generation);
+  // threads is what a context of this channel should decode with now (see above).
+  void Decode(FramePacket& packet, FrameSink& sink, const std::atomic<uint32_t>& generation,
+              int threads = 1);
+
+  // Larger than any camera makes: such a picture is dropped before a buffer is sized for it.
+  static constexpr int kMaxPictureSide = 8192;
+  static constexpr int64_t kMaxPicturePixels = int64_t{8192} * 4320;
+  // Below this many pixels one core decodes any camera stream faster than it arrives, so frame
+  // threads would only delay its pictures (lots of cameras' second streams).
+  static constexpr int64_t kMinThreadedPixels = int64_t{1280} * 720;
 
   StreamCodec codec() const { return codec_; }
+  // The libavcodec threads its contexts are opened with now.
+  int threads() const { return threads_; }
   // Decoders that exist now, over all channels (each holds its contexts, megabytes of them).
   static int LiveCount() { return live_.load(); }
 
@@ -43,13 +62,39 @@ class ChannelDecoder {
   static inline std::atomic<int> live_{0};
 
   AVCodecContext* Open(DecoderSlot& slot, StreamCodec codec);
+  // At a key frame with parameter sets: reopens every context whose thread count is not wanted.
+  void Retune(int wanted, const FramePacket& packet, FrameSink& sink,
+              const std::atomic<uint32_t>& generation);
+  // When the SDK handed over the packet a picture came from: frame threads give pictures out
+  // packets later. The packet in hand when the picture is not found.
+  int64_t ArrivalOf(int64_t pts, int64_t fallback);
   // Sends the packet to a context; the context that took it, or null.
   AVCodecContext* Send(const FramePacket& packet);
   void ReceivePictures(AVCodecContext* ctx, const FramePacket& packet, FrameSink& sink,
                        const std::atomic<uint32_t>& generation);
   void Restart();
+  void DecodeAndStore(FramePacket& packet, FrameSink& sink,
+                      const std::atomic<uint32_t>& generation);
+  // What a key frame's contexts should decode with when the caller offers that many threads.
+  int WantedThreads(int offered) const;
+  static void Average(int64_t& average, int64_t sample);
+
+  struct Arrival {
+    int64_t pts;
+    int64_t ns;
+  };
+  static constexpr size_t kArrivals = 16;  // more packets than a context ever holds back
 
   const int channel_;
+  int threads_ = 1;         // the count contexts are opened with
+  int64_t lastPixels_ = 0;  // of the last picture, 0 before the first
+  // Running averages, nanoseconds: between two packets' arrivals, and of a packet's decode and
+  // store on one thread.
+  int64_t lastArrivalNs_ = 0;
+  int64_t intervalNs_ = 0;
+  int64_t decodeNs_ = 0;
+  Arrival arrivals_[kArrivals] = {};
+  size_t arrivalCount_ = 0;   // entries in use, oldest first
   DecoderSlot decoders_;      // H.264
   DecoderSlot hevcDecoders_;  // H.265
   StreamCodec codec_ = StreamCodec::Unknown;

@@ -1,5 +1,6 @@
 #include "multi_channel_decoder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -14,6 +15,12 @@ namespace {
 RateLimiter g_push_error_lines;
 RateLimiter g_overflow_lines;
 
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 struct MultiChannelDecoder::Channel {
@@ -26,6 +33,8 @@ struct MultiChannelDecoder::Channel {
   bool scheduled = false;                   // in the ready list or held by a worker
   bool awaitingKey = false;                 // packets are dropped until the next key frame
   bool closed = false;                      // closed with no packet since: free the contexts
+  bool busy = false;                        // had a packet within the busy window
+  int64_t lastPacketNs = 0;                 // steady clock
   std::atomic<uint32_t> generation{0};      // raised by every close
   std::unique_ptr<ChannelDecoder> decoder;  // the holding worker's alone
 };
@@ -86,9 +95,7 @@ void MultiChannelDecoder::DropQueued(Channel& c) {
 
 void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
   if (!packet.packet) return;  // out of memory: nothing to queue
-  packet.arrivalNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::steady_clock::now().time_since_epoch())
-                         .count();
+  packet.arrivalNs = SteadyNs();
   Channel* c = GetChannel(channel);
   if (!c) return;
   const size_t size = packet.size();
@@ -97,6 +104,11 @@ void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
   int64_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(c->mutex);
+    c->lastPacketNs = packet.arrivalNs;
+    if (!c->busy) {
+      c->busy = true;
+      busyChannels_.fetch_add(1, std::memory_order_relaxed);
+    }
     bool accept = true;
     if (c->awaitingKey) {
       accept = packet.key;
@@ -212,8 +224,10 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
       c->bytes -= packet.size();
       queuedBytes_.fetch_sub(packet.size(), std::memory_order_relaxed);
     }
+    CountBusy(SteadyNs());
     if (!c->decoder) c->decoder = std::make_unique<ChannelDecoder>(c->index);
-    c->decoder->Decode(packet, sink_, c->generation);
+    c->decoder->Decode(packet, sink_, c->generation,
+                       ThreadsPerChannel(busyChannels_.load(std::memory_order_relaxed)));
   }
   bool again = false;
   {
@@ -230,6 +244,23 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
   }
 }
 
+void MultiChannelDecoder::CountBusy(int64_t nowNs) {
+  int64_t due = nextBusyScanNs_.load(std::memory_order_relaxed);
+  if (nowNs < due || !nextBusyScanNs_.compare_exchange_strong(due, nowNs + kBusyScanNs,
+                                                              std::memory_order_relaxed)) {
+    return;  // not yet, or another worker counts
+  }
+  for (auto& slot : channels_) {
+    Channel* c = slot.load(std::memory_order_acquire);
+    if (!c) continue;
+    std::lock_guard<std::mutex> lock(c->mutex);
+    if (c->busy && nowNs - c->lastPacketNs > kBusyWindowNs) {
+      c->busy = false;
+      busyChannels_.fetch_sub(1, std::memory_order_relaxed);
+    }
+  }
+}
+
 void MultiChannelDecoder::CloseChannel(int channel) {
   Channel* c = FindChannel(channel);
   if (!c) return;
@@ -242,6 +273,10 @@ void MultiChannelDecoder::CloseChannel(int channel) {
   c->awaitingKey = true;
   c->closed = true;
   if (!c->scheduled) c->decoder.reset();
+}
+
+int MultiChannelDecoder::ThreadsPerChannel(int busyChannels) {
+  return std::clamp(kWorkerCount / std::max(1, busyChannels), 1, kMaxThreadsPerChannel);
 }
 
 size_t MultiChannelDecoder::QueuedPackets(int channel) const {

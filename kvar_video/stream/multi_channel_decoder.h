@@ -2,6 +2,11 @@
 // into its channel's bounded queue and returns. Ready channels are served round robin, one
 // packet per turn; a channel is held by one worker at a time, so its packets decode in arrival
 // order on contexts no other thread touches, and no lock is held while decoding.
+//
+// While fewer channels are busy (had a packet within the last second) than there are workers,
+// a channel's contexts decode with libavcodec threads of their own, so one heavy stream keeps up;
+// with many busy channels each decodes on one thread. Pushes count a channel busy at once; a
+// worker counts the idle ones out a few times a second, taking channel mutexes one at a time.
 #pragma once
 
 #include <atomic>
@@ -24,6 +29,11 @@ class MultiChannelDecoder {
  public:
   static constexpr int kChannelCount = kChannelSlotCount;
   static constexpr int kWorkerCount = 8;
+  // A channel's contexts get libavcodec threads of their own while fewer channels are busy
+  // than there are workers, up to this many: three already decode a 4K H.265 or a 96 Mbit/s
+  // 1080p H.264 stream about twice as fast as it arrives, and each frame thread delays the
+  // pictures by one more frame and holds pictures of its own.
+  static constexpr int kMaxThreadsPerChannel = 3;
   // A frame larger than this is refused: no recorder stream comes near it.
   static constexpr size_t kMaxPayloadBytes = 4u << 20;
   // About two seconds of a 1080p stream at 25 to 50 frames a second.
@@ -58,6 +68,10 @@ class MultiChannelDecoder {
   void CloseChannel(int channel);
 
   size_t QueuedPackets(int channel) const;
+  // Channels that had a packet within about the last second.
+  int BusyChannels() const { return busyChannels_.load(std::memory_order_relaxed); }
+  // The threads a channel's context decodes with while busyChannels channels are busy.
+  static int ThreadsPerChannel(int busyChannels);
   Stats GetStats() const;
 
  private:
@@ -72,6 +86,11 @@ class MultiChannelDecoder {
   void workerLoop();
   void DecodeOne(Channel* channel);
   void DropQueued(Channel& channel);
+  // Counts out the channels idle for longer than the busy window, at most every kBusyScanNs.
+  void CountBusy(int64_t nowNs);
+
+  static constexpr int64_t kBusyWindowNs = 1'000'000'000;
+  static constexpr int64_t kBusyScanNs = 250'000'000;
 
   FrameSink& sink_;
   std::atomic<Channel*> channels_[kChannelCount];
@@ -89,4 +108,6 @@ class MultiChannelDecoder {
   std::atomic<size_t> peakQueuedBytes_{0};
   std::atomic<int64_t> droppedPackets_{0};
   std::atomic<int64_t> receivedFrames_{0};
+  std::atomic<int> busyChannels_{0};        // channels whose busy flag is set
+  std::atomic<int64_t> nextBusyScanNs_{0};  // steady clock
 };

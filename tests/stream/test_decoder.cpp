@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "camera_streams.h"
 #include "channel_decoder.h"
 #include "console_test_seam.h"
 #include "gx_log.h"
@@ -309,6 +310,135 @@ TEST(MultiChannelDecoder, PicturesTakeTheDecodedFramesSize) {
     EXPECT_EQ(pictures[i].cols, isLarge ? 640 : 320) << i;
     EXPECT_EQ(pictures[i].rows, isLarge ? 360 : 240) << i;
     EXPECT_EQ(pictures[i].source, i >= 50 ? SlotSource_P2P : SlotSource_VideoNetClient) << i;
+  }
+}
+
+// A channel counts as busy from its first packet and stops counting about a second after its
+// last, which is what decides whether channels get threads of their own.
+TEST(MultiChannelDecoder, CountsChannelsBusyForASecondAfterTheirLastPacket) {
+  const auto& h264 = H264Small();
+  ASSERT_FALSE(h264.empty());
+  RecordingSink sink;
+  MultiChannelDecoder decoder(sink);
+  decoder.StartDecoder();
+  for (int ch = 0; ch < 6; ++ch) PushVnc(decoder, ch * 100, h264[0]);
+  EXPECT_EQ(decoder.BusyChannels(), 6);
+  EXPECT_EQ(MultiChannelDecoder::ThreadsPerChannel(6), 1);
+  // Channel 0 goes on at 25 frames a second; the others fall quiet.
+  const auto start = std::chrono::steady_clock::now();
+  int i = 1;
+  EXPECT_TRUE(WaitUntil([&] {
+    PushVnc(decoder, 0, h264[i++ % 60]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    return decoder.BusyChannels() == 1;
+  }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(MultiChannelDecoder::ThreadsPerChannel(1), MultiChannelDecoder::kMaxThreadsPerChannel);
+  PushVnc(decoder, 500, h264[0]);
+  EXPECT_EQ(decoder.BusyChannels(), 2);
+}
+
+// A channel takes libavcodec threads at a key frame only when it is offered them and needs
+// them: a picture of at least 720p that decodes slower than half its packets' pace. Across the
+// change no picture is lost or reordered, and each carries its own packet's arrival time though
+// a frame-threaded context gives it out packets later.
+TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
+  const auto large = CaptureFrames(SDK_SIM_CODEC_H264, 1280, 720, 0, 75);
+  const auto& small = H264Small();
+  ASSERT_EQ(large.size(), 75u);
+  ASSERT_FALSE(small.empty());
+  struct Row {
+    const char* what;
+    const std::vector<CapturedFrame>& frames;
+    int64_t spacingNs;  // between two packets' arrivals
+    int offered[3];     // threads offered in each second of 25 frames
+    int threads[3];     // what the contexts decode with during that second
+  } rows[] = {
+      {"large pictures faster than real time, few channels busy",
+       large,
+       1000,
+       {3, 3, 1},
+       {1, 3, 1}},
+      {"the same with many channels busy", large, 1000, {1, 1, 1}, {1, 1, 1}},
+      {"large pictures at 25 a second", large, 40'000'000, {3, 3, 3}, {1, 1, 1}},
+      {"small pictures faster than real time", small, 1000, {3, 3, 3}, {1, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<int64_t> arrivals;
+    class ArrivalSink : public FrameSink {
+     public:
+      explicit ArrivalSink(std::vector<int64_t>& out) : out_(out) {}
+      void StoreFrame(int, int, int, std::vector<uint8_t>&, int, const StoreGuard& g) override {
+        out_.push_back(g.ArrivalNs());
+      }
+
+     private:
+      std::vector<int64_t>& out_;
+    } sink(arrivals);
+    const std::atomic<uint32_t> generation{0};
+    ChannelDecoder decoder(5);
+    for (int i = 0; i < 75; ++i) {
+      FramePacket packet = FramePacket::FromP2P(P2PDescriptor(row.frames[i % 60], i * 40));
+      packet.arrivalNs = (i + 1) * row.spacingNs;
+      decoder.Decode(packet, sink, generation, row.offered[i / 25]);
+      EXPECT_EQ(decoder.threads(), row.threads[i / 25]) << "frame " << i;
+    }
+    // A frame-threaded context still holds its last pictures; the rest came out in order.
+    const size_t held = static_cast<size_t>(row.threads[2] - 1);
+    ASSERT_EQ(arrivals.size(), 75u - held);
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+      EXPECT_EQ(arrivals[i], static_cast<int64_t>(i + 1) * row.spacingNs) << "picture " << i;
+    }
+  }
+}
+
+// A picture larger than any camera makes is dropped with one red line for the burst, before the
+// conversion sizes a buffer for it; the channel then shows its next good stream.
+TEST(MultiChannelDecoder, DropsPicturesLargerThanAnyCameraAndGoesOn) {
+  const auto& good = H264Small();
+  ASSERT_FALSE(good.empty());
+  struct Row {
+    const char* what;
+    bool hevc;
+    int width;
+    int height;
+  } rows[] = {
+      {"H.264 8200 pixels wide", false, 8200, 16},
+      {"H.264 8200 pixels high", false, 16, 8200},
+      {"H.265 8200 pixels wide", true, 8200, 64},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string error;
+    const auto huge =
+        CameraFrames({row.hevc, row.width, row.height, 300, 5}, testing::TempDir(), &error);
+    ASSERT_EQ(huge.size(), 5u) << error;
+    RecordingSink sink;
+    MultiChannelDecoder decoder(sink);
+    decoder.StartDecoder();
+    // Past the last row's line: the limit lets one through a second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    BeginConsoleCapture();
+    for (const auto& f : huge) PushVnc(decoder, 3, f);
+    for (int i = 0; i < 25; ++i) PushVnc(decoder, 3, good[i]);
+    ASSERT_TRUE(WaitUntil([&] { return sink.Count(3) == 25; }));
+    const auto lines = platform_test::ConsoleCaptureEnd();
+    int dropLines = 0;
+    for (const auto& rec : lines) {
+      if (rec.second.find("larger than any camera") == std::string::npos) continue;
+      ++dropLines;
+      EXPECT_EQ(rec.first, FOREGROUND_RED | FOREGROUND_INTENSITY) << rec.second;
+      EXPECT_NE(rec.second.find(std::to_string(row.width) + " x " + std::to_string(row.height)),
+                std::string::npos)
+          << rec.second;
+    }
+    EXPECT_EQ(dropLines, 1);
+    EXPECT_FALSE(sink.badSize());
+    for (const Picture& p : sink.Pictures(3)) {
+      EXPECT_EQ(p.cols, 320);
+      EXPECT_EQ(p.rows, 240);
+    }
   }
 }
 

@@ -9,7 +9,12 @@ extern "C" __attribute__((visibility("default"), used)) const char* __tsan_defau
       "race:swrast_dri.so\n"
       // The simulated recorders encode their H.265 loops with x265, whose worker pool
       // synchronises in uninstrumented code; its threads outlive the test that started them.
-      "race:libx265.so\n";
+      "race:libx265.so\n"
+      // A stream decoded with libavcodec's frame threads: its threads hand pictures and their
+      // reference-counted buffers to the decoding thread with atomics in FFmpeg's uninstrumented
+      // code, so the sanitizer sees the buffers freed by one thread after another wrote them.
+      "race:libavutil.so\n"
+      "race:libavcodec.so\n";
 }
 
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
