@@ -25,7 +25,7 @@ struct MultiChannelDecoder::Channel {
   size_t bytes = 0;
   bool scheduled = false;                   // in the ready list or held by a worker
   bool awaitingKey = false;                 // packets are dropped until the next key frame
-  bool closed = false;                      // closed with no packet since: free the contexts
+  bool closed = false;                      // closed or stopped, no packet since: free contexts
   std::atomic<uint32_t> generation{0};      // raised by every close
   std::unique_ptr<ChannelDecoder> decoder;  // the holding worker's alone
 };
@@ -70,12 +70,32 @@ bool MultiChannelDecoder::Admit(int channel, const void* data, uint32_t length) 
 
 void MultiChannelDecoder::pushFrame(int channel, const VideoNetFrameInfo& frame) {
   receivedFrames_.fetch_add(1, std::memory_order_relaxed);
-  if (Admit(channel, frame.data, frame.length)) Push(channel, FramePacket::FromVideoNet(frame));
+  if (Admit(channel, frame.data, frame.length)) {
+    Push(channel, FramePacket::FromVideoNet(frame), kAnyGeneration);
+  }
 }
 
 void MultiChannelDecoder::pushFrame_p2p(int channel, const P2PFrameInfo& frame) {
   receivedFrames_.fetch_add(1, std::memory_order_relaxed);
-  if (Admit(channel, frame.data, frame.length)) Push(channel, FramePacket::FromP2P(frame));
+  if (Admit(channel, frame.data, frame.length)) {
+    Push(channel, FramePacket::FromP2P(frame), kAnyGeneration);
+  }
+}
+
+void MultiChannelDecoder::pushFrame(int channel, const VideoNetFrameInfo& frame,
+                                    uint32_t generation) {
+  receivedFrames_.fetch_add(1, std::memory_order_relaxed);
+  if (Admit(channel, frame.data, frame.length)) {
+    Push(channel, FramePacket::FromVideoNet(frame), generation);
+  }
+}
+
+void MultiChannelDecoder::pushFrame_p2p(int channel, const P2PFrameInfo& frame,
+                                        uint32_t generation) {
+  receivedFrames_.fetch_add(1, std::memory_order_relaxed);
+  if (Admit(channel, frame.data, frame.length)) {
+    Push(channel, FramePacket::FromP2P(frame), generation);
+  }
 }
 
 void MultiChannelDecoder::DropQueued(Channel& c) {
@@ -84,7 +104,7 @@ void MultiChannelDecoder::DropQueued(Channel& c) {
   c.bytes = 0;
 }
 
-void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
+void MultiChannelDecoder::Push(int channel, FramePacket&& packet, int64_t expected) {
   if (!packet.packet) return;  // out of memory: nothing to queue
   packet.arrivalNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
@@ -97,6 +117,11 @@ void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
   int64_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(c->mutex);
+    if (expected != kAnyGeneration &&
+        static_cast<uint32_t>(expected) != c->generation.load(std::memory_order_relaxed)) {
+      staleFrames_.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
     bool accept = true;
     if (c->awaitingKey) {
       accept = packet.key;
@@ -231,17 +256,33 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
 }
 
 void MultiChannelDecoder::CloseChannel(int channel) {
-  Channel* c = FindChannel(channel);
+  // Made when missing: a frame routed before the close must find the generation raised.
+  Channel* c = GetChannel(channel);
   if (!c) return;
   std::lock_guard<std::mutex> lock(c->mutex);
   DropQueued(*c);
   c->generation.fetch_add(1, std::memory_order_release);
-  // The decoder restarts for whatever comes next, so it needs a key frame. A live slot is
-  // never handed out again, so its contexts (megabytes each) are freed now, or by the worker
-  // that holds the channel once it lets go.
+  // The decoder restarts for whatever comes next, so it needs a key frame. Its contexts
+  // (megabytes each) are freed now, or by the worker that holds the channel once it lets go.
   c->awaitingKey = true;
   c->closed = true;
   if (!c->scheduled) c->decoder.reset();
+}
+
+void MultiChannelDecoder::ParkChannel(int channel) {
+  Channel* c = FindChannel(channel);
+  if (!c) return;
+  std::lock_guard<std::mutex> lock(c->mutex);
+  // What is queued still decodes; the worker frees the contexts once the queue is empty, unless
+  // a new frame comes first.
+  c->awaitingKey = true;
+  c->closed = true;
+  if (!c->scheduled) c->decoder.reset();
+}
+
+uint32_t MultiChannelDecoder::Generation(int channel) const {
+  const Channel* c = FindChannel(channel);
+  return c ? c->generation.load(std::memory_order_acquire) : 0;
 }
 
 size_t MultiChannelDecoder::QueuedPackets(int channel) const {
@@ -257,5 +298,6 @@ MultiChannelDecoder::Stats MultiChannelDecoder::GetStats() const {
   s.peakQueuedBytes = peakQueuedBytes_.load(std::memory_order_relaxed);
   s.droppedPackets = droppedPackets_.load(std::memory_order_relaxed);
   s.receivedFrames = receivedFrames_.load(std::memory_order_relaxed);
+  s.staleFrames = staleFrames_.load(std::memory_order_relaxed);
   return s;
 }

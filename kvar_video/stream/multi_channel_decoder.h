@@ -35,6 +35,7 @@ class MultiChannelDecoder {
     size_t peakQueuedBytes = 0;  // the most that was ever queued at once
     int64_t droppedPackets = 0;  // dropped on overflow, up to a key frame
     int64_t receivedFrames = 0;  // frames handed to pushFrame or pushFrame_p2p
+    int64_t staleFrames = 0;     // frames of a stream whose slot was released since its lookup
   };
 
   // Building it appends "MultiChannelDecoder" to the decoder log.
@@ -45,6 +46,10 @@ class MultiChannelDecoder {
 
   void pushFrame(int channel, const VideoNetFrameInfo& frame);
   void pushFrame_p2p(int channel, const P2PFrameInfo& frame);
+  // The same for a frame routed while the channel's generation was `generation`: dropped when
+  // the channel has been closed since, so a stream whose slot went to another never reaches it.
+  void pushFrame(int channel, const VideoNetFrameInfo& frame, uint32_t generation);
+  void pushFrame_p2p(int channel, const P2PFrameInfo& frame, uint32_t generation);
 
   // Starts the eight workers at the first call; later calls only log. Frames queued before it
   // wait in their queues.
@@ -54,20 +59,27 @@ class MultiChannelDecoder {
   void Stop();
 
   // Drops the channel's queued packets and ignores every picture of a packet queued before this
-  // call, so a closed view cannot come back with a stale picture.
+  // call, so a closed view cannot come back with a stale picture. Its contexts are freed.
   void CloseChannel(int channel);
+  // The channel's stream was stopped: its contexts are freed once the packets already queued
+  // are decoded, and it starts again at its next key frame.
+  void ParkChannel(int channel);
+  // How often the channel has been closed (0 for a channel that never saw a frame or a close).
+  uint32_t Generation(int channel) const;
 
   size_t QueuedPackets(int channel) const;
   Stats GetStats() const;
 
  private:
   struct Channel;
+  static constexpr int64_t kAnyGeneration = -1;
 
   // A frame for a known channel with a payload of a sensible size; else a line and false.
   bool Admit(int channel, const void* data, uint32_t length);
   Channel* GetChannel(int channel);
   Channel* FindChannel(int channel) const;
-  void Push(int channel, FramePacket&& packet);
+  // expected: the generation the frame was routed under, or kAnyGeneration.
+  void Push(int channel, FramePacket&& packet, int64_t expected);
   void Schedule(Channel* channel);
   void workerLoop();
   void DecodeOne(Channel* channel);
@@ -89,4 +101,5 @@ class MultiChannelDecoder {
   std::atomic<size_t> peakQueuedBytes_{0};
   std::atomic<int64_t> droppedPackets_{0};
   std::atomic<int64_t> receivedFrames_{0};
+  std::atomic<int64_t> staleFrames_{0};
 };

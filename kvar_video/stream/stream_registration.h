@@ -14,6 +14,9 @@ int RegisterLiveStream(const StreamIdentity& id, int view, SlotRegistration* out
 // a slot outside 0 to 1999.
 int RegisterPlaybackStream(const StreamIdentity& id, int slot);
 
+// StreamMediaControl's command that stops a stream's delivery (1 starts it), in both SDKs.
+inline constexpr int kStreamStop = 2;
+
 inline void* IntUserData(int value) {
   return reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(value)));
 }

@@ -56,6 +56,8 @@ class LibraryStreams : public ViewStreams {
           deviceChannel, result);
       return false;
     }
+    // Looked up first: registering the view again releases the slot it leaves.
+    const int oldSlot = g_stream_registry.FindSlot(old);
     result = p2p ? kvZWP2PVNClient_StreamMediaCB(fresh, old.huser, view)
                  : kvVideoNetClient_StreamMediaCB(fresh, old.huser, view);
     if (result != 0) {
@@ -63,10 +65,14 @@ class LibraryStreams : public ViewStreams {
           "Quality change refused: the new stream of channel %d was not registered (%d); "
           "the view keeps its stream",
           deviceChannel, result);
-      // A registration that took a slot before the SDK refused the callback moved the view.
+      // A registration that took a slot before the SDK refused the callback moved the view and
+      // released the old stream's slot: the old stream takes it back (it shows again from its
+      // next key frame), and the new slot is released in turn.
       const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
-      const int oldSlot = g_stream_registry.FindSlot(old);
-      if (viewer && oldSlot >= 0) viewer->m_video_map.Set(view, oldSlot);
+      SlotRegistration back;
+      if (viewer && oldSlot >= 0 && viewer->m_video_map.Find(view) != oldSlot) {
+        g_stream_registry.RegisterLive(old, view, *viewer, &back, oldSlot);
+      }
       if (p2p) {
         ZWP2PVNClient_RealStreamDisconnect(fresh);
       } else {
@@ -74,7 +80,7 @@ class LibraryStreams : public ViewStreams {
       }
       return false;
     }
-    StopStream(old, g_stream_registry.FindSlot(old));
+    StopStream(old, oldSlot);
     if (p2p) {
       kvZWP2PVNClient_StreamMediaControl(fresh, 1);
     } else {

@@ -22,4 +22,10 @@ void ChannelSlot::ClearVideo() {
   // A closed view's picture is never drawn again; its slot may be one of hundreds.
   std::vector<uint8_t>().swap(pixels);
   frameMat = cv::Mat();
+  arrivalNs = 0;
+}
+
+void ChannelSlot::Reset() {
+  ClearVideo();
+  sourceType = SlotSource_None;
 }

@@ -52,4 +52,7 @@ class ChannelSlot {
   // frame mutex). The identity and the source stay, so the view keeps its slot and shows its
   // title.
   void ClearVideo();
+  // A slot handed to another stream: ClearVideo, and no source either, so nothing of the last
+  // stream speaks for the next one.
+  void Reset();
 };

@@ -12,13 +12,12 @@ void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, std::vector<ui
   if (!viewer) return;
   bool replaced = false;
   if (!viewer->channelSlots[channel].StoreFrame(rows, cols, bgr, sourceType, guard, &replaced)) {
+    // Its slot was closed or handed on after the packet was queued.
+    viewer->stats.picturesDropped.fetch_add(1, std::memory_order_relaxed);
     return;
   }
   viewer->stats.picturesStored.fetch_add(1, std::memory_order_relaxed);
-  // Only textured slots are uploaded; a picture elsewhere is never waited for.
-  if (channel < RenderMain::kTextureCount) {
-    viewer->stats.bytesStored.fetch_add(static_cast<int64_t>(rows) * cols * 3,
-                                        std::memory_order_relaxed);
-    if (replaced) viewer->stats.picturesReplaced.fetch_add(1, std::memory_order_relaxed);
-  }
+  viewer->stats.bytesStored.fetch_add(static_cast<int64_t>(rows) * cols * 3,
+                                      std::memory_order_relaxed);
+  if (replaced) viewer->stats.picturesReplaced.fetch_add(1, std::memory_order_relaxed);
 }
