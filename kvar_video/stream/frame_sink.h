@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture_bytes.h"
+
 // Tells a store whether its channel was closed after the picture's packet was queued. A sink
 // checks it under the lock that guards what it stores, so a close that has returned is never
 // followed by a stale picture. It also carries when the SDK handed the packet over (steady
@@ -41,6 +43,6 @@ class FrameSink {
   // rows * cols * 3). The sink may swap bgr with a buffer of its own, which the decoder then
   // reuses for the next picture of the channel. Runs on a decoder worker, several at once for
   // different channels, never two at once for one channel.
-  virtual void StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& bgr,
-                          int sourceType, const StoreGuard& guard) = 0;
+  virtual void StoreFrame(int channel, int rows, int cols, PictureBytes& bgr, int sourceType,
+                          const StoreGuard& guard) = 0;
 };

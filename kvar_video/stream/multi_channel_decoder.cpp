@@ -1,5 +1,7 @@
 #include "multi_channel_decoder.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -223,30 +225,35 @@ void MultiChannelDecoder::workerLoop() {
 }
 
 void MultiChannelDecoder::DecodeOne(Channel* c) {
+  std::unique_ptr<ChannelDecoder> freed;
+  FramePacket packet;
   {
-    FramePacket packet;
-    {
-      std::lock_guard<std::mutex> lock(c->mutex);
-      if (c->queue.empty()) {  // emptied by a close since it was scheduled
-        c->scheduled = false;
-        if (c->closed) c->decoder.reset();
-        return;
-      }
+    std::lock_guard<std::mutex> lock(c->mutex);
+    if (c->queue.empty()) {  // emptied by a close since it was scheduled, or a stop's turn
+      c->scheduled = false;
+      if (c->closed) freed = std::move(c->decoder);
+    } else {
       packet = std::move(c->queue.front());
       c->queue.pop_front();
       c->bytes -= packet.size();
       queuedBytes_.fetch_sub(packet.size(), std::memory_order_relaxed);
     }
-    if (!c->decoder) c->decoder = std::make_unique<ChannelDecoder>(c->index);
-    c->decoder->Decode(packet, sink_, c->generation);
   }
+  if (!packet.packet) {
+    FreeContexts(std::move(freed));
+    return;
+  }
+  if (!c->decoder) c->decoder = std::make_unique<ChannelDecoder>(c->index);
+  c->decoder->Decode(packet, sink_, c->generation);
+  packet = FramePacket();
   bool again = false;
   {
     std::lock_guard<std::mutex> lock(c->mutex);
     again = !c->queue.empty();
     if (!again) c->scheduled = false;
-    if (!again && c->closed) c->decoder.reset();
+    if (!again && c->closed) freed = std::move(c->decoder);
   }
+  FreeContexts(std::move(freed));
   if (again) {
     // To the back of the line: every other ready channel gets its turn first. This worker
     // takes the next turn itself, so nobody needs waking.
@@ -255,29 +262,52 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
   }
 }
 
+void MultiChannelDecoder::FreeContexts(std::unique_ptr<ChannelDecoder> decoder) {
+  if (!decoder) return;
+  decoder.reset();
+#ifdef __GLIBC__
+  // The contexts' frame pools are megabytes that glibc keeps in its arenas once they are freed;
+  // a wall that replaces its streams for weeks would grow by them. Hand them back now.
+  malloc_trim(0);
+#endif
+}
+
+bool MultiChannelDecoder::FreeContextsLater(Channel& c) {
+  c.closed = true;
+  if (c.scheduled || !c.decoder) return false;  // its worker frees them when it lets go
+  c.scheduled = true;                           // a turn of its own, with nothing to decode
+  return true;
+}
+
 void MultiChannelDecoder::CloseChannel(int channel) {
   // Made when missing: a frame routed before the close must find the generation raised.
   Channel* c = GetChannel(channel);
   if (!c) return;
-  std::lock_guard<std::mutex> lock(c->mutex);
-  DropQueued(*c);
-  c->generation.fetch_add(1, std::memory_order_release);
-  // The decoder restarts for whatever comes next, so it needs a key frame. Its contexts
-  // (megabytes each) are freed now, or by the worker that holds the channel once it lets go.
-  c->awaitingKey = true;
-  c->closed = true;
-  if (!c->scheduled) c->decoder.reset();
+  bool schedule = false;
+  {
+    std::lock_guard<std::mutex> lock(c->mutex);
+    DropQueued(*c);
+    c->generation.fetch_add(1, std::memory_order_release);
+    // The decoder restarts for whatever comes next, so it needs a key frame. Its contexts
+    // (megabytes each) are freed by a worker, off the caller's locks.
+    c->awaitingKey = true;
+    schedule = FreeContextsLater(*c);
+  }
+  if (schedule) Schedule(c);
 }
 
 void MultiChannelDecoder::ParkChannel(int channel) {
   Channel* c = FindChannel(channel);
   if (!c) return;
-  std::lock_guard<std::mutex> lock(c->mutex);
-  // What is queued still decodes; the worker frees the contexts once the queue is empty, unless
-  // a new frame comes first.
-  c->awaitingKey = true;
-  c->closed = true;
-  if (!c->scheduled) c->decoder.reset();
+  bool schedule = false;
+  {
+    std::lock_guard<std::mutex> lock(c->mutex);
+    // What is queued still decodes; the contexts go once the queue is empty, unless a new frame
+    // comes first, and the stream starts again at a key frame.
+    c->awaitingKey = true;
+    schedule = FreeContextsLater(*c);
+  }
+  if (schedule) Schedule(c);
 }
 
 uint32_t MultiChannelDecoder::Generation(int channel) const {

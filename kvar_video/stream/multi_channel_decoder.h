@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -84,6 +85,11 @@ class MultiChannelDecoder {
   void workerLoop();
   void DecodeOne(Channel* channel);
   void DropQueued(Channel& channel);
+  // Marks a closed or stopped channel's contexts to be freed; true when the caller must give
+  // the channel a turn for it (no worker holds it). Under the channel's mutex.
+  static bool FreeContextsLater(Channel& channel);
+  // Frees a channel's contexts off every lock and returns the memory to the system.
+  static void FreeContexts(std::unique_ptr<ChannelDecoder> decoder);
 
   FrameSink& sink_;
   std::atomic<Channel*> channels_[kChannelCount];

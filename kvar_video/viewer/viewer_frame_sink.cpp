@@ -3,8 +3,8 @@
 #include "render_main.h"
 #include "render_main_holder.h"
 
-void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& bgr,
-                                 int sourceType, const StoreGuard& guard) {
+void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, PictureBytes& bgr, int sourceType,
+                                 const StoreGuard& guard) {
   if (static_cast<unsigned>(channel) >= static_cast<unsigned>(RenderMain::kChannelSlotCount)) {
     return;
   }
