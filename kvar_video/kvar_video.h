@@ -46,7 +46,8 @@ KV_API int kvVideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser)
 // On success records the stream's device channel and quality under its key.
 KV_API int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser,
                                               const StreamConnectInfo* info);
-// Gives the stream the next channel slot, shows it in view and registers the frame callback.
+// Gives the stream a channel slot (the next unused one while any remain, else one a closed or
+// replaced stream left), shows it in view and registers the frame callback.
 KV_API int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view);
 KV_API int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command);
 // Registers a playback stream's frame callback; its frames are decoded into slot.

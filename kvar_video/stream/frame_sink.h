@@ -25,8 +25,7 @@ class StoreGuard {
   const int64_t arrivalNs_;
 };
 
-// Channel slots, 0 to 1999: one number for a stream's slot, its decoder channel and, below 128,
-// its texture.
+// Channel slots, 0 to 1999: one number for a stream's slot and its decoder channel.
 inline constexpr int kChannelSlotCount = 2000;
 
 // Source types a stored picture carries: the SDK whose stream delivered it.
