@@ -51,7 +51,7 @@ const std::vector<CapturedFrame>* ArgFrames(benchmark::State& state) {
 
 class CountingSink : public FrameSink {
  public:
-  void StoreFrame(int, int, int, PictureBytes&, int, const StoreGuard&) override {
+  void StoreFrame(int, int, int, PictureBuffer&, int, const StoreGuard&) override {
     stored.fetch_add(1, std::memory_order_relaxed);
   }
   std::atomic<int64_t> stored{0};
@@ -157,7 +157,7 @@ class LatencySink : public FrameSink {
     std::lock_guard<std::mutex> lock(mutex_);
     pushed_[channel].push_back(NowNs());
   }
-  void StoreFrame(int channel, int, int, PictureBytes&, int, const StoreGuard&) override {
+  void StoreFrame(int channel, int, int, PictureBuffer&, int, const StoreGuard&) override {
     const int64_t now = NowNs();
     std::lock_guard<std::mutex> lock(mutex_);
     if (pushed_[channel].empty()) return;

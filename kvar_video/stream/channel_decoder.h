@@ -56,5 +56,5 @@ class ChannelDecoder {
   uint32_t generation_ = 0;
   AVFrame* frame_ = nullptr;
   SwsContext* sws_ = nullptr;
-  PictureBytes bgr_;
+  PictureBuffer bgr_;
 };

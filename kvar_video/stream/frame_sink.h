@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "picture_bytes.h"
+#include "picture_buffer.h"
 
 // Tells a store whether its channel was closed after the picture's packet was queued. A sink
 // checks it under the lock that guards what it stores, so a close that has returned is never
@@ -42,6 +42,6 @@ class FrameSink {
   // rows * cols * 3). The sink may swap bgr with a buffer of its own, which the decoder then
   // reuses for the next picture of the channel. Runs on a decoder worker, several at once for
   // different channels, never two at once for one channel.
-  virtual void StoreFrame(int channel, int rows, int cols, PictureBytes& bgr, int sourceType,
+  virtual void StoreFrame(int channel, int rows, int cols, PictureBuffer& bgr, int sourceType,
                           const StoreGuard& guard) = 0;
 };

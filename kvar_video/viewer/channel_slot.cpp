@@ -1,6 +1,6 @@
 #include "channel_slot.h"
 
-bool ChannelSlot::StoreFrame(int rows, int cols, PictureBytes& bgr, int source,
+bool ChannelSlot::StoreFrame(int rows, int cols, PictureBuffer& bgr, int source,
                              const StoreGuard& guard, bool* replaced) {
   std::lock_guard<std::mutex> lock(frameMutex);
   if (!guard.Current()) return false;
@@ -20,7 +20,7 @@ void ChannelSlot::ClearVideo() {
   newFrame = false;
   quality = StreamQuality_Unknown;
   // A closed view's picture is never drawn again; its slot may be one of hundreds.
-  PictureBytes().swap(pixels);
+  PictureBuffer().swap(pixels);
   frameMat = cv::Mat();
   arrivalNs = 0;
 }

@@ -36,7 +36,7 @@ class ChannelSlot {
   std::atomic<int> huser{0};
   std::atomic<int> view_channel{0};
   std::atomic<int> streamFamily{SlotSource_None};
-  PictureBytes pixels;    // 24-bit BGR, rows top down, no padding
+  PictureBuffer pixels;    // 24-bit BGR, rows top down, no padding
   cv::Mat frameMat;       // geometry of pixels: rows = height, cols = width
   int64_t arrivalNs = 0;  // when the SDK handed over the frame of the picture in pixels
   // Set by each store, cleared by the upload that copies the picture.
@@ -46,7 +46,7 @@ class ChannelSlot {
   // buffers, so the decoder gets the slot's previous buffer back for its next picture. Nothing
   // is stored when the guard says the channel was closed after the picture's packet was queued.
   // *replaced (when given) tells whether the picture displaced one no upload had taken.
-  bool StoreFrame(int rows, int cols, PictureBytes& bgr, int source, const StoreGuard& guard,
+  bool StoreFrame(int rows, int cols, PictureBuffer& bgr, int source, const StoreGuard& guard,
                   bool* replaced = nullptr);
   // A closed stream: no video, no new picture, no quality, the picture's memory freed (under the
   // frame mutex). The identity and the source stay, so the view keeps its slot and shows its

@@ -3,7 +3,7 @@
 #include "render_main.h"
 #include "render_main_holder.h"
 
-void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, PictureBytes& bgr, int sourceType,
+void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, PictureBuffer& bgr, int sourceType,
                                  const StoreGuard& guard) {
   if (static_cast<unsigned>(channel) >= static_cast<unsigned>(RenderMain::kChannelSlotCount)) {
     return;

@@ -9,7 +9,7 @@ class RenderMainHolder;
 class ViewerFrameSink : public FrameSink {
  public:
   explicit ViewerFrameSink(const RenderMainHolder& holder) : holder_(holder) {}
-  void StoreFrame(int channel, int rows, int cols, PictureBytes& bgr, int sourceType,
+  void StoreFrame(int channel, int rows, int cols, PictureBuffer& bgr, int sourceType,
                   const StoreGuard& guard) override;
 
  private:

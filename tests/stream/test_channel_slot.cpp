@@ -30,7 +30,7 @@ TEST(ChannelSlot, StoresReplacePixelsAndGeometryTogetherUnlessClosedSince) {
   };
   int expectRows = 0, expectCols = 0, expectSource = SlotSource_None;
   for (const Row& row : rows) {
-    PictureBytes bgr(static_cast<size_t>(row.rows) * row.cols * 3, 0x5a);
+    PictureBuffer bgr(static_cast<size_t>(row.rows) * row.cols * 3, 0x5a);
     const bool stored =
         slot.StoreFrame(row.rows, row.cols, bgr, row.source, StoreGuard(generation, row.queuedAt));
     EXPECT_EQ(stored, row.stored) << row.cols << "x" << row.rows;
@@ -53,7 +53,7 @@ TEST(ChannelSlot, StoresReplacePixelsAndGeometryTogetherUnlessClosedSince) {
 TEST(ChannelSlot, ClosingFreesThePictureAndKeepsTheSource) {
   ChannelSlot slot;
   std::atomic<uint32_t> generation{0};
-  PictureBytes bgr(1920 * 1080 * 3, 0x5a);
+  PictureBuffer bgr(1920 * 1080 * 3, 0x5a);
   ASSERT_TRUE(slot.StoreFrame(1080, 1920, bgr, SlotSource_P2P, StoreGuard(generation, 0)));
   slot.ClearVideo();
   EXPECT_FALSE(slot.hasVideo);
@@ -62,7 +62,7 @@ TEST(ChannelSlot, ClosingFreesThePictureAndKeepsTheSource) {
   EXPECT_EQ(slot.frameMat.rows, 0);
   EXPECT_EQ(slot.sourceType, SlotSource_P2P);
   // The next stream of the slot stores as before.
-  PictureBytes next(640 * 360 * 3, 0x11);
+  PictureBuffer next(640 * 360 * 3, 0x11);
   EXPECT_TRUE(slot.StoreFrame(360, 640, next, SlotSource_P2P, StoreGuard(generation, 0)));
   EXPECT_EQ(slot.frameMat.cols, 640);
   EXPECT_EQ(slot.pixels.size(), 640u * 360 * 3);

@@ -33,7 +33,7 @@ class RecordingSink : public FrameSink {
  public:
   std::function<void(int channel, const StoreGuard& guard)> onStore;
 
-  void StoreFrame(int channel, int rows, int cols, PictureBytes& bgr, int sourceType,
+  void StoreFrame(int channel, int rows, int cols, PictureBuffer& bgr, int sourceType,
                   const StoreGuard& guard) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -100,7 +100,7 @@ TEST(StreamRegistry, ReusesReleasedSlotsOldestFirstOnceTheUnusedOnesAreGone) {
   // each without its picture.
   const StreamIdentity first = stream();
   ASSERT_EQ(reg(first, 0), 10);
-  PictureBytes bgr(16 * 16 * 3, 7);
+  PictureBuffer bgr(16 * 16 * 3, 7);
   const std::atomic<uint32_t> generation{0};
   ASSERT_TRUE(viewer->channelSlots[10].StoreFrame(16, 16, bgr, SlotSource_VideoNetClient,
                                                   StoreGuard(generation, 0)));

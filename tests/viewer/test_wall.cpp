@@ -151,7 +151,7 @@ TEST(Wall, AnUploadPassTakesOnlyPicturesThatArrivedSinceTheLast) {
   ChannelSlot& slot = wall.viewer->channelSlots[kSlot];
   const std::atomic<uint32_t> generation{0};
   auto store = [&](int w, int h, uint8_t b, uint8_t g, uint8_t r) {
-    PictureBytes bgr(static_cast<size_t>(w) * h * 3);
+    PictureBuffer bgr(static_cast<size_t>(w) * h * 3);
     for (size_t i = 0; i < bgr.size(); i += 3) {
       bgr[i] = b;
       bgr[i + 1] = g;
@@ -201,7 +201,7 @@ TEST(Wall, UploadPassesFollowTheUpdateDelay) {
   int stored = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (std::chrono::steady_clock::now() < end) {
-    PictureBytes bgr(32 * 32 * 3, static_cast<uint8_t>(stored));
+    PictureBuffer bgr(32 * 32 * 3, static_cast<uint8_t>(stored));
     slot.StoreFrame(32, 32, bgr, SlotSource_VideoNetClient, StoreGuard(generation, 0));
     ++stored;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

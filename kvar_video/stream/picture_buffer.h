@@ -35,4 +35,4 @@ struct PageAllocator {
   }
 };
 
-using PictureBytes = std::vector<uint8_t, PageAllocator<uint8_t>>;
+using PictureBuffer = std::vector<uint8_t, PageAllocator<uint8_t>>;
