@@ -23,11 +23,14 @@ typedef struct KvVideoStats {
   int64_t framesReceived;    // frames the SDK callbacks handed to the decoder
   int64_t packetsDropped;    // frames the decoder dropped because it fell behind
   int64_t picturesDecoded;   // pictures stored into the current viewer's slots
-  int64_t picturesReplaced;  // pictures of slots 0 to 127 replaced before any upload took them
+  int64_t picturesReplaced;  // pictures replaced before any upload took them
   int64_t picturesUploaded;  // texture uploads
   int64_t bytesUploaded;
-  int64_t framesDrawn;       // wall frames drawn
-  int64_t picturesShown;     // uploaded pictures that a wall frame has drawn
+  int64_t framesDrawn;      // wall frames drawn
+  int64_t picturesShown;    // uploaded pictures that a wall frame has drawn
+  int64_t slotsHandedOut;   // live registrations given a slot never used live before
+  int64_t slotsReused;      // live registrations given a slot released by an earlier stream
+  int64_t picturesDropped;  // pictures decoded after their slot was closed, never shown
 } KvVideoStats;
 
 #ifdef __cplusplus
@@ -43,7 +46,8 @@ KV_API int kvVideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser)
 // On success records the stream's device channel and quality under its key.
 KV_API int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser,
                                               const StreamConnectInfo* info);
-// Gives the stream the next channel slot, shows it in view and registers the frame callback.
+// Gives the stream a channel slot (the next unused one while any remain, else one a closed or
+// replaced stream left), shows it in view and registers the frame callback.
 KV_API int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view);
 KV_API int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command);
 // Registers a playback stream's frame callback; its frames are decoded into slot.

@@ -104,7 +104,7 @@ int ThreadsFor(benchmark::State& state, int channels) {
 
 class CountingSink : public FrameSink {
  public:
-  void StoreFrame(int, int, int, std::vector<uint8_t>&, int, const StoreGuard&) override {
+  void StoreFrame(int, int, int, PictureBuffer&, int, const StoreGuard&) override {
     stored.fetch_add(1, std::memory_order_relaxed);
   }
   std::atomic<int64_t> stored{0};
@@ -269,7 +269,7 @@ class LatencySink : public FrameSink {
     std::lock_guard<std::mutex> lock(mutex_);
     pushed_[channel].push_back(NowNs());
   }
-  void StoreFrame(int channel, int, int, std::vector<uint8_t>&, int, const StoreGuard&) override {
+  void StoreFrame(int channel, int, int, PictureBuffer&, int, const StoreGuard&) override {
     const int64_t now = NowNs();
     std::lock_guard<std::mutex> lock(mutex_);
     if (pushed_[channel].empty()) return;

@@ -216,8 +216,8 @@ void BM_WallLive(benchmark::State& state) {
   kvVideoNetClient_Start();
   const int huser = LoginThroughLibrary(Family::VideoNetClient, rec);
   kvVideoGLSetMonitor(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
-  // Each stream goes into the slot of its view's number: live slots start at 10 and are never
-  // handed out twice, so live registrations could not give every run 128 textured slots.
+  // Each stream plays into the slot of its view's number, so that every run shows the same
+  // slots whatever the live registrations of the runs before it took.
   std::shared_ptr<RenderMain> viewer = g_render_main.Get();
   const long rssBefore = ProcStatusKiB("VmRSS");
   std::vector<int64_t> streams;

@@ -101,5 +101,5 @@ class ChannelDecoder {
   uint32_t generation_ = 0;
   AVFrame* frame_ = nullptr;
   SwsContext* sws_ = nullptr;
-  std::vector<uint8_t> picture_;  // in the picture layout
+  PictureBuffer picture_;  // in the picture layout
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture_layout.h"
+#include "picture_buffer.h"
 
 // Tells a store whether its channel was closed after the picture's packet was queued. A sink
 // checks it under the lock that guards what it stores, so a close that has returned is never
@@ -25,8 +26,7 @@ class StoreGuard {
   const int64_t arrivalNs_;
 };
 
-// Channel slots, 0 to 1999: one number for a stream's slot, its decoder channel and, below 128,
-// its texture.
+// Channel slots, 0 to 1999: one number for a stream's slot and its decoder channel.
 inline constexpr int kChannelSlotCount = 2000;
 
 // Source types a stored picture carries: the SDK whose stream delivered it.
@@ -43,6 +43,6 @@ class FrameSink {
   // The sink may swap picture with a buffer of its own, which the decoder then reuses for the
   // next picture of the channel. Runs on a decoder worker, several at once for different
   // channels, never two at once for one channel.
-  virtual void StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& picture,
+  virtual void StoreFrame(int channel, int rows, int cols, PictureBuffer& picture,
                           int sourceType, const StoreGuard& guard) = 0;
 };

@@ -25,7 +25,7 @@ int64_t SteadyNowNs() {
 RenderMainHolder g_render_main;
 ViewerFrameSink g_viewer_frame_sink(g_render_main);
 MultiChannelDecoder g_decoder(g_viewer_frame_sink);
-StreamRegistry g_stream_registry;
+StreamRegistry g_stream_registry(&g_decoder);
 CallbackStreams g_callback_streams;
 std::mutex probe_mutex;
 std::vector<DeviceProbeRecord> probe_results;

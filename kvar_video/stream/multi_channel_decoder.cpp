@@ -1,5 +1,7 @@
 #include "multi_channel_decoder.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -32,7 +34,7 @@ struct MultiChannelDecoder::Channel {
   size_t bytes = 0;
   bool scheduled = false;                   // in the ready list or held by a worker
   bool awaitingKey = false;                 // packets are dropped until the next key frame
-  bool closed = false;                      // closed with no packet since: free the contexts
+  bool closed = false;                      // closed or stopped, no packet since: free contexts
   bool busy = false;                        // had a packet within the busy window
   int64_t lastPacketNs = 0;                 // steady clock
   std::atomic<uint32_t> generation{0};      // raised by every close
@@ -79,12 +81,32 @@ bool MultiChannelDecoder::Admit(int channel, const void* data, uint32_t length) 
 
 void MultiChannelDecoder::pushFrame(int channel, const VideoNetFrameInfo& frame) {
   receivedFrames_.fetch_add(1, std::memory_order_relaxed);
-  if (Admit(channel, frame.data, frame.length)) Push(channel, FramePacket::FromVideoNet(frame));
+  if (Admit(channel, frame.data, frame.length)) {
+    Push(channel, FramePacket::FromVideoNet(frame), kAnyGeneration);
+  }
 }
 
 void MultiChannelDecoder::pushFrame_p2p(int channel, const P2PFrameInfo& frame) {
   receivedFrames_.fetch_add(1, std::memory_order_relaxed);
-  if (Admit(channel, frame.data, frame.length)) Push(channel, FramePacket::FromP2P(frame));
+  if (Admit(channel, frame.data, frame.length)) {
+    Push(channel, FramePacket::FromP2P(frame), kAnyGeneration);
+  }
+}
+
+void MultiChannelDecoder::pushFrame(int channel, const VideoNetFrameInfo& frame,
+                                    uint32_t generation) {
+  receivedFrames_.fetch_add(1, std::memory_order_relaxed);
+  if (Admit(channel, frame.data, frame.length)) {
+    Push(channel, FramePacket::FromVideoNet(frame), generation);
+  }
+}
+
+void MultiChannelDecoder::pushFrame_p2p(int channel, const P2PFrameInfo& frame,
+                                        uint32_t generation) {
+  receivedFrames_.fetch_add(1, std::memory_order_relaxed);
+  if (Admit(channel, frame.data, frame.length)) {
+    Push(channel, FramePacket::FromP2P(frame), generation);
+  }
 }
 
 void MultiChannelDecoder::DropQueued(Channel& c) {
@@ -93,7 +115,7 @@ void MultiChannelDecoder::DropQueued(Channel& c) {
   c.bytes = 0;
 }
 
-void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
+void MultiChannelDecoder::Push(int channel, FramePacket&& packet, int64_t expected) {
   if (!packet.packet) return;  // out of memory: nothing to queue
   packet.arrivalNs = SteadyNs();
   Channel* c = GetChannel(channel);
@@ -104,6 +126,11 @@ void MultiChannelDecoder::Push(int channel, FramePacket&& packet) {
   int64_t dropped = 0;
   {
     std::lock_guard<std::mutex> lock(c->mutex);
+    if (expected != kAnyGeneration &&
+        static_cast<uint32_t>(expected) != c->generation.load(std::memory_order_relaxed)) {
+      staleFrames_.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
     c->lastPacketNs = packet.arrivalNs;
     if (!c->busy) {
       c->busy = true;
@@ -210,32 +237,37 @@ void MultiChannelDecoder::workerLoop() {
 }
 
 void MultiChannelDecoder::DecodeOne(Channel* c) {
+  std::unique_ptr<ChannelDecoder> freed;
+  FramePacket packet;
   {
-    FramePacket packet;
-    {
-      std::lock_guard<std::mutex> lock(c->mutex);
-      if (c->queue.empty()) {  // emptied by a close since it was scheduled
-        c->scheduled = false;
-        if (c->closed) c->decoder.reset();
-        return;
-      }
+    std::lock_guard<std::mutex> lock(c->mutex);
+    if (c->queue.empty()) {  // emptied by a close since it was scheduled, or a stop's turn
+      c->scheduled = false;
+      if (c->closed) freed = std::move(c->decoder);
+    } else {
       packet = std::move(c->queue.front());
       c->queue.pop_front();
       c->bytes -= packet.size();
       queuedBytes_.fetch_sub(packet.size(), std::memory_order_relaxed);
     }
-    CountBusy(SteadyNs());
-    if (!c->decoder) c->decoder = std::make_unique<ChannelDecoder>(c->index);
-    c->decoder->Decode(packet, sink_, c->generation,
-                       ThreadsPerChannel(busyChannels_.load(std::memory_order_relaxed)));
   }
+  if (!packet.packet) {
+    FreeContexts(std::move(freed));
+    return;
+  }
+  CountBusy(SteadyNs());
+  if (!c->decoder) c->decoder = std::make_unique<ChannelDecoder>(c->index);
+  c->decoder->Decode(packet, sink_, c->generation,
+                     ThreadsPerChannel(busyChannels_.load(std::memory_order_relaxed)));
+  packet = FramePacket();
   bool again = false;
   {
     std::lock_guard<std::mutex> lock(c->mutex);
     again = !c->queue.empty();
     if (!again) c->scheduled = false;
-    if (!again && c->closed) c->decoder.reset();
+    if (!again && c->closed) freed = std::move(c->decoder);
   }
+  FreeContexts(std::move(freed));
   if (again) {
     // To the back of the line: every other ready channel gets its turn first. This worker
     // takes the next turn itself, so nobody needs waking.
@@ -261,18 +293,57 @@ void MultiChannelDecoder::CountBusy(int64_t nowNs) {
   }
 }
 
+void MultiChannelDecoder::FreeContexts(std::unique_ptr<ChannelDecoder> decoder) {
+  if (!decoder) return;
+  decoder.reset();
+#ifdef __GLIBC__
+  // The contexts' frame pools are megabytes that glibc keeps in its arenas once they are freed;
+  // a wall that replaces its streams for weeks would grow by them. Hand them back now.
+  malloc_trim(0);
+#endif
+}
+
+bool MultiChannelDecoder::FreeContextsLater(Channel& c) {
+  c.closed = true;
+  if (c.scheduled || !c.decoder) return false;  // its worker frees them when it lets go
+  c.scheduled = true;                           // a turn of its own, with nothing to decode
+  return true;
+}
+
 void MultiChannelDecoder::CloseChannel(int channel) {
+  // Made when missing: a frame routed before the close must find the generation raised.
+  Channel* c = GetChannel(channel);
+  if (!c) return;
+  bool schedule = false;
+  {
+    std::lock_guard<std::mutex> lock(c->mutex);
+    DropQueued(*c);
+    c->generation.fetch_add(1, std::memory_order_release);
+    // The decoder restarts for whatever comes next, so it needs a key frame. Its contexts
+    // (megabytes each) are freed by a worker, off the caller's locks.
+    c->awaitingKey = true;
+    schedule = FreeContextsLater(*c);
+  }
+  if (schedule) Schedule(c);
+}
+
+void MultiChannelDecoder::ParkChannel(int channel) {
   Channel* c = FindChannel(channel);
   if (!c) return;
-  std::lock_guard<std::mutex> lock(c->mutex);
-  DropQueued(*c);
-  c->generation.fetch_add(1, std::memory_order_release);
-  // The decoder restarts for whatever comes next, so it needs a key frame. A live slot is
-  // never handed out again, so its contexts (megabytes each) are freed now, or by the worker
-  // that holds the channel once it lets go.
-  c->awaitingKey = true;
-  c->closed = true;
-  if (!c->scheduled) c->decoder.reset();
+  bool schedule = false;
+  {
+    std::lock_guard<std::mutex> lock(c->mutex);
+    // What is queued still decodes; the contexts go once the queue is empty, unless a new frame
+    // comes first, and the stream starts again at a key frame.
+    c->awaitingKey = true;
+    schedule = FreeContextsLater(*c);
+  }
+  if (schedule) Schedule(c);
+}
+
+uint32_t MultiChannelDecoder::Generation(int channel) const {
+  const Channel* c = FindChannel(channel);
+  return c ? c->generation.load(std::memory_order_acquire) : 0;
 }
 
 int MultiChannelDecoder::ThreadsPerChannel(int busyChannels) {
@@ -292,5 +363,6 @@ MultiChannelDecoder::Stats MultiChannelDecoder::GetStats() const {
   s.peakQueuedBytes = peakQueuedBytes_.load(std::memory_order_relaxed);
   s.droppedPackets = droppedPackets_.load(std::memory_order_relaxed);
   s.receivedFrames = receivedFrames_.load(std::memory_order_relaxed);
+  s.staleFrames = staleFrames_.load(std::memory_order_relaxed);
   return s;
 }

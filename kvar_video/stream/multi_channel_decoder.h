@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,6 +46,7 @@ class MultiChannelDecoder {
     size_t peakQueuedBytes = 0;  // the most that was ever queued at once
     int64_t droppedPackets = 0;  // dropped on overflow, up to a key frame
     int64_t receivedFrames = 0;  // frames handed to pushFrame or pushFrame_p2p
+    int64_t staleFrames = 0;     // frames of a stream whose slot was released since its lookup
   };
 
   // Building it appends "MultiChannelDecoder" to the decoder log.
@@ -55,6 +57,10 @@ class MultiChannelDecoder {
 
   void pushFrame(int channel, const VideoNetFrameInfo& frame);
   void pushFrame_p2p(int channel, const P2PFrameInfo& frame);
+  // The same for a frame routed while the channel's generation was `generation`: dropped when
+  // the channel has been closed since, so a stream whose slot went to another never reaches it.
+  void pushFrame(int channel, const VideoNetFrameInfo& frame, uint32_t generation);
+  void pushFrame_p2p(int channel, const P2PFrameInfo& frame, uint32_t generation);
 
   // Starts the eight workers at the first call; later calls only log. Frames queued before it
   // wait in their queues.
@@ -64,8 +70,13 @@ class MultiChannelDecoder {
   void Stop();
 
   // Drops the channel's queued packets and ignores every picture of a packet queued before this
-  // call, so a closed view cannot come back with a stale picture.
+  // call, so a closed view cannot come back with a stale picture. Its contexts are freed.
   void CloseChannel(int channel);
+  // The channel's stream was stopped: its contexts are freed once the packets already queued
+  // are decoded, and it starts again at its next key frame.
+  void ParkChannel(int channel);
+  // How often the channel has been closed (0 for a channel that never saw a frame or a close).
+  uint32_t Generation(int channel) const;
 
   size_t QueuedPackets(int channel) const;
   // Channels that had a packet within about the last second.
@@ -76,12 +87,14 @@ class MultiChannelDecoder {
 
  private:
   struct Channel;
+  static constexpr int64_t kAnyGeneration = -1;
 
   // A frame for a known channel with a payload of a sensible size; else a line and false.
   bool Admit(int channel, const void* data, uint32_t length);
   Channel* GetChannel(int channel);
   Channel* FindChannel(int channel) const;
-  void Push(int channel, FramePacket&& packet);
+  // expected: the generation the frame was routed under, or kAnyGeneration.
+  void Push(int channel, FramePacket&& packet, int64_t expected);
   void Schedule(Channel* channel);
   void workerLoop();
   void DecodeOne(Channel* channel);
@@ -91,6 +104,11 @@ class MultiChannelDecoder {
 
   static constexpr int64_t kBusyWindowNs = 1'000'000'000;
   static constexpr int64_t kBusyScanNs = 250'000'000;
+  // Marks a closed or stopped channel's contexts to be freed; true when the caller must give
+  // the channel a turn for it (no worker holds it). Under the channel's mutex.
+  static bool FreeContextsLater(Channel& channel);
+  // Frees a channel's contexts off every lock and returns the memory to the system.
+  static void FreeContexts(std::unique_ptr<ChannelDecoder> decoder);
 
   FrameSink& sink_;
   std::atomic<Channel*> channels_[kChannelCount];
@@ -110,4 +128,5 @@ class MultiChannelDecoder {
   std::atomic<int64_t> receivedFrames_{0};
   std::atomic<int> busyChannels_{0};        // channels whose busy flag is set
   std::atomic<int64_t> nextBusyScanNs_{0};  // steady clock
+  std::atomic<int64_t> staleFrames_{0};
 };

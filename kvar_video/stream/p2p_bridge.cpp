@@ -26,9 +26,11 @@ int Refuse(const char* name) { return PrintResultLine(name, KV_ERR_ARGUMENT); }
 int streamMediaCallback_p2p(int64_t hStream, const P2PFrameInfo* frame, void* user) {
   CallbackScope scope;
   if (!scope.admitted() || !frame) return 0;
-  const int slot = g_stream_registry.FindSlot({StreamFamily::P2P, hStream, UserDataInt(user)});
-  if (slot < 0) return 0;
-  g_decoder.pushFrame_p2p(slot, *frame);
+  FrameRoute route;
+  if (!g_stream_registry.RouteFrame({StreamFamily::P2P, hStream, UserDataInt(user)}, &route)) {
+    return 0;
+  }
+  g_decoder.pushFrame_p2p(route.slot, *frame, route.generation);
   return 0;
 }
 
@@ -113,8 +115,11 @@ int kvZWP2PVNClient_StreamMediaCB(int64_t hStream, int huser, int view) {
 }
 
 int kvZWP2PVNClient_StreamMediaControl(int64_t hStream, int command) {
-  return PrintResultLine("ZWP2PVNClient_StreamMediaControl",
-                         ZWP2PVNClient_StreamMediaControl(hStream, command));
+  const int result = ZWP2PVNClient_StreamMediaControl(hStream, command);
+  if (result == 0 && command == kStreamStop) {
+    g_stream_registry.StreamStopped(StreamFamily::P2P, hStream);
+  }
+  return PrintResultLine("ZWP2PVNClient_StreamMediaControl", result);
 }
 
 int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot) {

@@ -102,8 +102,9 @@ class LibraryStreams : public ViewStreams {
   }
 
   // Registers fresh for view. When that is refused, fresh is disconnected and the view goes
-  // back to oldSlot (a registration that took a slot before the SDK refused the callback moved
-  // it).
+  // back to oldSlot: a registration that took a slot before the SDK refused the callback moved
+  // the view and released the old stream's slot, which the old stream takes back (it shows
+  // again from its next key frame).
   static bool ShowOnView(const StreamIdentity& old, int64_t fresh, int deviceChannel, int view,
                          int oldSlot) {
     const bool p2p = old.family == StreamFamily::P2P;
@@ -113,7 +114,10 @@ class LibraryStreams : public ViewStreams {
     LogPrint("Quality change refused: the new stream of channel %d was not registered (%d)",
              deviceChannel, result);
     const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
-    if (viewer && oldSlot >= 0) viewer->m_video_map.Set(view, oldSlot);
+    SlotRegistration back;
+    if (viewer && oldSlot >= 0 && viewer->m_video_map.Find(view) != oldSlot) {
+      g_stream_registry.RegisterLive(old, view, *viewer, &back, oldSlot);
+    }
     if (p2p) {
       ZWP2PVNClient_RealStreamDisconnect(fresh);
     } else {

@@ -28,10 +28,13 @@ int VncQuality(int streamType) {
 int streamMediaCallback(int64_t hStream, const VideoNetFrameInfo* frame, void* user) {
   CallbackScope scope;
   if (!scope.admitted() || !frame) return 0;
-  const int slot =
-      g_stream_registry.FindSlot({StreamFamily::VideoNetClient, hStream, UserDataInt(user)});
-  if (slot < 0 || frame->length == kControlPacketLength) return 0;
-  g_decoder.pushFrame(slot, *frame);
+  if (frame->length == kControlPacketLength) return 0;
+  FrameRoute route;
+  if (!g_stream_registry.RouteFrame({StreamFamily::VideoNetClient, hStream, UserDataInt(user)},
+                                    &route)) {
+    return 0;
+  }
+  g_decoder.pushFrame(route.slot, *frame, route.generation);
   return 0;
 }
 
@@ -106,8 +109,12 @@ int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view) {
 }
 
 int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command) {
-  return PrintResultLine("VideoNetClient_StreamMediaControl",
-                         VideoNetClient_StreamMediaControl(hStream, command));
+  const int result = VideoNetClient_StreamMediaControl(hStream, command);
+  // Once the SDK has stopped the stream no callback of it runs: its decoder state can go.
+  if (result == 0 && command == kStreamStop) {
+    g_stream_registry.StreamStopped(StreamFamily::VideoNetClient, hStream);
+  }
+  return PrintResultLine("VideoNetClient_StreamMediaControl", result);
 }
 
 int kvVideoNetClient_HistoryStreamCB(int64_t hStream, int huser, int slot) {

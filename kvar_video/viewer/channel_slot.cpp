@@ -1,6 +1,6 @@
 #include "channel_slot.h"
 
-bool ChannelSlot::StoreFrame(int rows, int cols, std::vector<uint8_t>& picture, int source,
+bool ChannelSlot::StoreFrame(int rows, int cols, PictureBuffer& picture, int source,
                              const StoreGuard& guard, bool* replaced) {
   std::lock_guard<std::mutex> lock(frameMutex);
   if (!guard.Current()) return false;
@@ -20,6 +20,12 @@ void ChannelSlot::ClearVideo() {
   newFrame = false;
   quality = StreamQuality_Unknown;
   // A closed view's picture is never drawn again; its slot may be one of hundreds.
-  std::vector<uint8_t>().swap(pixels);
+  PictureBuffer().swap(pixels);
   frameMat = cv::Mat();
+  arrivalNs = 0;
+}
+
+void ChannelSlot::Reset() {
+  ClearVideo();
+  sourceType = SlotSource_None;
 }

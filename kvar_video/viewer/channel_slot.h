@@ -40,7 +40,7 @@ class ChannelSlot {
   // gives the slot a stream. A later close must not reach the SDK: it may have handed the same
   // handle number to another stream since.
   std::atomic<bool> streamEnded{false};
-  std::vector<uint8_t> pixels;  // the latest picture in the picture layout
+  PictureBuffer pixels;         // the latest picture in the picture layout
   cv::Mat frameMat;             // geometry of pixels: rows = height, cols = width
   int64_t arrivalNs = 0;        // when the SDK handed over the frame of the picture in pixels
   // Set by each store, cleared by the upload that copies the picture.
@@ -50,7 +50,7 @@ class ChannelSlot {
   // buffers, so the decoder gets the slot's previous buffer back for its next picture. Nothing
   // is stored when the guard says the channel was closed after the picture's packet was queued.
   // *replaced (when given) tells whether the picture displaced one no upload had taken.
-  bool StoreFrame(int rows, int cols, std::vector<uint8_t>& picture, int source,
+  bool StoreFrame(int rows, int cols, PictureBuffer& picture, int source,
                   const StoreGuard& guard, bool* replaced = nullptr);
   // A closed stream: no video, no new picture, no quality, the picture's memory freed (under the
   // frame mutex). The identity and the source stay, so the view keeps its slot and shows its
@@ -58,4 +58,7 @@ class ChannelSlot {
   void ClearVideo();
   // True for the one close that ends the slot's stream; false once it has ended.
   bool EndStream() { return !streamEnded.exchange(true); }
+  // A slot handed to another stream: ClearVideo, and no source either, so nothing of the last
+  // stream speaks for the next one.
+  void Reset();
 };

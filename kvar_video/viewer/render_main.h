@@ -36,13 +36,14 @@ struct WallState;
 // atomics: each is a plain running total.
 struct WallStats {
   std::atomic<int64_t> picturesStored{0};    // decoded pictures stored into the slots
-  std::atomic<int64_t> picturesReplaced{0};  // stored over a picture of 0..127 never uploaded
+  std::atomic<int64_t> picturesReplaced{0};  // stored over a picture never uploaded
+  std::atomic<int64_t> picturesDropped{0};   // decoded after their slot was closed: not stored
   std::atomic<int64_t> picturesUploaded{0};
   std::atomic<int64_t> bytesUploaded{0};
   std::atomic<int64_t> framesDrawn{0};    // draw hooks that drew the wall
   std::atomic<int64_t> picturesDrawn{0};  // textured views drawn, over all frames
   std::atomic<int64_t> picturesShown{0};  // pictures drawn for the first time
-  std::atomic<int64_t> bytesStored{0};    // bytes of the pictures stored into slots 0 to 127
+  std::atomic<int64_t> bytesStored{0};    // bytes of the pictures stored
   std::atomic<int64_t> hookCpuNs{0};      // render thread's CPU time in the update and draw hooks
   std::atomic<int> renderThreadId{0};     // the kernel's id of the render thread, 0 before init
 
@@ -61,7 +62,7 @@ struct WallStats {
 class RenderMain : public SOpenGl {
  public:
   static constexpr int kChannelSlotCount = ::kChannelSlotCount;
-  // Slots 0 to 127 own a texture; so many views has the centre panel.
+  // One texture per view of the centre panel; each frame gives them to the slots the views show.
   static constexpr int kTextureCount = 128;
   static constexpr int kViewCount = 128;
 
@@ -96,7 +97,7 @@ class RenderMain : public SOpenGl {
   int ViewAt(int x, int y) const;
   bool ViewHeld(int view) const;  // UI lock
 
-  // True when view's channel slot is 0 to 127 and holds video; slot receives the slot (-1 none).
+  // True when view's channel slot holds video; slot receives the slot (-1 none).
   bool ViewShowsVideo(int view, int* slot) const;
 
   // Settings the host makes before the init hook has finished are kept and applied at its end.
@@ -122,12 +123,13 @@ class RenderMain : public SOpenGl {
   std::shared_ptr<UI_Center> uiCenter;            // made by the init hook; its widgets: UI lock
   std::shared_ptr<Control_Center> controlCenter;  // made by the init hook
 
-  // Index = channel slot = decoder channel (and, below 128, texture).
+  // Index = channel slot = decoder channel.
   std::array<ChannelSlot, kChannelSlotCount> channelSlots;
   ViewChannelMap m_video_map;
   // The popup menu's command on its way to the window procedure.
   MenuCommandTicket menuCommand;
-  std::array<uint32_t, kTextureCount> textures{};  // render thread only
+  // Render thread only; which slot each one shows is the wall's own bookkeeping.
+  std::array<uint32_t, kTextureCount> textures{};
   // 0 uploads on every frame until the host sets a pace.
   std::atomic<int> updateDelayMs{0};
 
@@ -140,6 +142,9 @@ class RenderMain : public SOpenGl {
   // The init hook's end: the kept settings, the panel fitted to the window, and `initialised`.
   void ApplyPendingSettings();
   void FitPanelToWindow();
+  // Gives the textures to the slots that the views show, freeing those of slots no view shows.
+  void AssignTextures();
+  void FreeTexture(int texture);
   void DrawZoomedView();
   void DrawSingleView();
   void ShowBigTitleOver(const SWindow& area);

@@ -1,5 +1,6 @@
-// The wall's hooks on the render thread: the 128 textures, their paced upload, and the drawing
-// of the views (grid, outlines, drag preview, zoomed view, single view) beneath the panels.
+// The wall's hooks on the render thread: the 128 textures and which slots they show, their
+// paced upload, and the drawing of the views (grid, outlines, drag preview, zoomed view, single
+// view) beneath the panels.
 #include <GL/glew.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -27,8 +28,8 @@ int64_t ThreadCpuNs() {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-bool IsTextured(int slot) {
-  return static_cast<unsigned>(slot) < static_cast<unsigned>(RenderMain::kTextureCount);
+bool IsSlot(int slot) {
+  return static_cast<unsigned>(slot) < static_cast<unsigned>(RenderMain::kChannelSlotCount);
 }
 
 // The picture layout as the GL names it: an upload copies it into the texture unconverted.
@@ -82,41 +83,113 @@ void RenderMain::FitPanelToWindow() {
 
 void RenderMain::GlUpdate() {
   state_->frameCpuStartNs = ThreadCpuNs();
+  if (!initialised.load()) return;
+  // Every frame, paced or not: a slot that a view has just started to show needs its picture now.
+  AssignTextures();
   const int64_t elapsedMs = (SteadyNowNs() - last_update_ns.load()) / 1000000;
-  if (elapsedMs < updateDelayMs.load()) return;
-  last_update_ns = SteadyNowNs();
-  for (int i = 0; i < kTextureCount; ++i) {
-    const ChannelSlot& s = channelSlots[i];
+  const bool due = elapsedMs >= updateDelayMs.load();
+  if (due) last_update_ns = SteadyNowNs();
+  for (int t = 0; t < kTextureCount; ++t) {
+    const int slot = state_->textureSlot[t];
+    if (slot < 0) continue;
+    const ChannelSlot& s = channelSlots[slot];
     // Unlocked peek; UploadTexture checks again under the slot's mutex.
-    if (s.newFrame.load(std::memory_order_acquire) && s.hasVideo.load()) UploadTexture(i);
+    if (state_->mustUpload[t] ||
+        (due && s.newFrame.load(std::memory_order_acquire) && s.hasVideo.load())) {
+      UploadTexture(slot);
+    }
   }
 }
 
+void RenderMain::AssignTextures() {
+  WallState& st = *state_;
+  if (++st.stamp == 0) {  // wrapped: no old mark may pass for this frame's
+    st.wantedStamp.fill(0);
+    st.stamp = 1;
+  }
+  const uint32_t stamp = st.stamp;
+  st.wantedCount = 0;
+  auto want = [&](int slot) {
+    if (st.wantedCount == kTextureCount || !IsSlot(slot) || st.wantedStamp[slot] == stamp ||
+        !channelSlots[slot].hasVideo.load()) {
+      return;
+    }
+    st.wantedStamp[slot] = stamp;
+    st.wanted[st.wantedCount++] = slot;
+  };
+  // What this frame draws comes first, then every grid view, so that going back to the grid
+  // finds its pictures in place.
+  if (controlTopBar->mode == Control_TopBar::Mode_Single) {
+    want(0);
+  } else if (zoomed) {
+    want(m_video_map.Find(selectedView - 1));
+  }
+  for (int view = 0; view < kViewCount; ++view) want(m_video_map.Find(view));
+
+  for (int t = 0; t < kTextureCount; ++t) {
+    const int slot = st.textureSlot[t];
+    if (slot >= 0 && st.wantedStamp[slot] != stamp) FreeTexture(t);
+  }
+  // Every texture still held shows a wanted slot, so there are enough free ones for the rest.
+  int free = 0;
+  for (int k = 0; k < st.wantedCount; ++k) {
+    const int slot = st.wanted[k];
+    if (st.slotTexture[slot] >= 0) continue;
+    while (st.textureSlot[free] >= 0) ++free;
+    st.textureSlot[free] = slot;
+    st.slotTexture[slot] = static_cast<int16_t>(free);
+    st.mustUpload[free] = true;
+  }
+}
+
+void RenderMain::FreeTexture(int t) {
+  WallState& st = *state_;
+  st.slotTexture[st.textureSlot[t]] = -1;
+  st.textureSlot[t] = -1;
+  st.mustUpload[t] = false;
+  st.unshown[t] = false;
+  if (st.textureWidth[t] == 0) return;
+  // An empty image gives the picture's storage back; the name is kept for the next slot.
+  glBindTexture(GL_TEXTURE_2D, textures[t]);
+  glTexImage2D(GL_TEXTURE_2D, 0, kTextureInternalFormat, 0, 0, 0, kTextureFormat, kTextureType,
+               nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  st.textureWidth[t] = 0;
+  st.textureHeight[t] = 0;
+}
+
 void RenderMain::UploadTexture(int slot) {
-  if (!IsTextured(slot)) return;
+  if (!IsSlot(slot)) return;
+  const int t = state_->slotTexture[slot];
+  if (t < 0) return;  // no view shows it
   ChannelSlot& s = channelSlots[slot];
   std::lock_guard<std::mutex> lock(s.frameMutex);
-  if (!s.newFrame.load() || !s.hasVideo.load()) return;
+  const bool fresh = s.newFrame.load();
+  if (!s.hasVideo.load() || (!fresh && !state_->mustUpload[t])) return;
   // Cleared with the copy: the next pass uploads only a picture stored after this one.
   s.newFrame = false;
+  state_->mustUpload[t] = false;
   const int w = s.frameMat.cols;
   const int h = s.frameMat.rows;
   const size_t bytes = PictureBytes(h, w);
   if (w <= 0 || h <= 0 || s.pixels.size() < bytes) return;
 
-  glBindTexture(GL_TEXTURE_2D, textures[slot]);
+  glBindTexture(GL_TEXTURE_2D, textures[t]);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // the rows are tightly packed
-  if (state_->textureWidth[slot] == w && state_->textureHeight[slot] == h) {
+  if (state_->textureWidth[t] == w && state_->textureHeight[t] == h) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, kTextureFormat, kTextureType, s.pixels.data());
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, kTextureInternalFormat, w, h, 0, kTextureFormat, kTextureType,
                  s.pixels.data());
-    state_->textureWidth[slot] = w;
-    state_->textureHeight[slot] = h;
+    state_->textureWidth[t] = w;
+    state_->textureHeight[t] = h;
   }
   glBindTexture(GL_TEXTURE_2D, 0);
-  state_->arrivalNs[slot] = s.arrivalNs;
-  state_->unshown[slot] = true;
+  // A picture shown again in a new texture is not a new picture for the latency figures.
+  if (fresh) {
+    state_->arrivalNs[t] = s.arrivalNs;
+    state_->unshown[t] = true;
+  }
   stats.picturesUploaded.fetch_add(1, std::memory_order_relaxed);
   stats.bytesUploaded.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
 }
@@ -124,8 +197,8 @@ void RenderMain::UploadTexture(int slot) {
 bool RenderMain::ViewShowsVideo(int view, int* slot) const {
   const int s = m_video_map.Find(view);
   if (slot) *slot = s;
-  // A texture exists only for slots 0 to 127, and only a slot with video has an image in it.
-  return IsTextured(s) && channelSlots[s].hasVideo.load();
+  // Any slot may be shown; it is drawn once the update hook has given it a texture.
+  return IsSlot(s) && channelSlots[s].hasVideo.load();
 }
 
 void RenderMain::GlDraw() {
@@ -282,9 +355,10 @@ void RenderMain::DrawTextureCentered(int cx, int cy, int width, int height, int 
 }
 
 void RenderMain::DrawQuad(int slot, float left, float top, float right, float bottom) {
-  // A slot can have video before a paced upload has given its texture an image.
-  if (!IsTextured(slot) || state_->textureWidth[slot] == 0) return;
-  glBindTexture(GL_TEXTURE_2D, textures[slot]);
+  // A slot can have video before the update hook has given it a texture with an image.
+  const int t = IsSlot(slot) ? state_->slotTexture[slot] : -1;
+  if (t < 0 || state_->textureWidth[t] == 0) return;
+  glBindTexture(GL_TEXTURE_2D, textures[t]);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -302,7 +376,7 @@ void RenderMain::DrawQuad(int slot, float left, float top, float right, float bo
   glEnd();
   glDisable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
-  state_->drawnThisFrame[slot] = true;
+  state_->drawnThisFrame[t] = true;
   stats.picturesDrawn.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -10,3 +10,11 @@ int ViewChannelMap::Find(int view) const {
   const auto it = map.find(view);
   return it == map.end() ? -1 : it->second;
 }
+
+bool ViewChannelMap::MapsSlot(int channel, std::optional<int> exceptView) const {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& [view, slot] : map) {
+    if (slot == channel && view != exceptView) return true;
+  }
+  return false;
+}

@@ -109,6 +109,9 @@ int kvVideoGetStats(KvVideoStats* out) {
   const MultiChannelDecoder::Stats decoder = g_decoder.GetStats();
   out->framesReceived = decoder.receivedFrames;
   out->packetsDropped = decoder.droppedPackets;
+  const StreamRegistry::Stats slots = g_stream_registry.GetStats();
+  out->slotsHandedOut = slots.handedOut;
+  out->slotsReused = slots.reused;
   if (const std::shared_ptr<RenderMain> viewer = g_render_main.Get()) {
     const WallStats& w = viewer->stats;
     out->picturesDecoded = w.picturesStored.load();
@@ -117,6 +120,7 @@ int kvVideoGetStats(KvVideoStats* out) {
     out->bytesUploaded = w.bytesUploaded.load();
     out->framesDrawn = w.framesDrawn.load();
     out->picturesShown = w.picturesShown.load();
+    out->picturesDropped = w.picturesDropped.load();
   }
   return 0;
 }

@@ -9,7 +9,7 @@ class RenderMainHolder;
 class ViewerFrameSink : public FrameSink {
  public:
   explicit ViewerFrameSink(const RenderMainHolder& holder) : holder_(holder) {}
-  void StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& picture, int sourceType,
+  void StoreFrame(int channel, int rows, int cols, PictureBuffer& picture, int sourceType,
                   const StoreGuard& guard) override;
 
  private:

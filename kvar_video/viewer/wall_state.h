@@ -1,5 +1,6 @@
-// The viewer's own bookkeeping that no other part reads: what each texture holds, and the host's
-// settings made before the init hook had finished. Internal to the viewer's sources.
+// The viewer's own bookkeeping that no other part reads: which slot each texture shows and what
+// it holds, and the host's settings made before the init hook had finished. Internal to the
+// viewer's sources.
 #pragma once
 
 #include <array>
@@ -10,9 +11,26 @@
 #include "render_main.h"
 
 struct WallState {
-  // Render thread only: the picture size each texture was last given storage for (0: none),
-  // when the SDK handed over the frame of the picture it holds, whether a frame has drawn that
-  // picture yet, and whether this frame has.
+  WallState() {
+    textureSlot.fill(-1);
+    slotTexture.fill(-1);
+  }
+
+  // Render thread only. The textures follow what the views show: textureSlot is the slot each
+  // texture holds a picture of (-1 free), slotTexture the way back (-1 none).
+  std::array<int, RenderMain::kTextureCount> textureSlot;
+  std::array<int16_t, RenderMain::kChannelSlotCount> slotTexture;
+  // The slots this frame's views show, most wanted first (what the mode draws, then the grid);
+  // wantedStamp[slot] == stamp marks them without clearing the array every frame.
+  std::array<int, RenderMain::kTextureCount> wanted{};
+  int wantedCount = 0;
+  std::array<uint32_t, RenderMain::kChannelSlotCount> wantedStamp{};
+  uint32_t stamp = 0;
+  // Per texture: its slot's picture must be uploaded although no new one came (just assigned),
+  // the picture size it was last given storage for (0: none), when the SDK handed over the
+  // frame of the picture it holds, whether a frame has drawn that picture yet, and whether this
+  // frame has.
+  std::array<bool, RenderMain::kTextureCount> mustUpload{};
   std::array<int, RenderMain::kTextureCount> textureWidth{};
   std::array<int, RenderMain::kTextureCount> textureHeight{};
   std::array<int64_t, RenderMain::kTextureCount> arrivalNs{};

@@ -187,11 +187,8 @@ bool BandMoved(const Capture& a, const Capture& b, const Cell& cell) {
 struct View {
   bool open = false;
   int64_t stream = -1;
-  int slot = -1;  // the registry's slot as the soak counts them
   bool high = false;
 };
-
-int g_next_slot = 10;  // the first slot a live registration takes
 
 int LoginVnc(const SdkSimRecorder& rec) {
   const VideoNetLoginInfo login = VncLogin(rec);
@@ -221,7 +218,7 @@ bool Connect(View* v, bool p2p, int huser, int view, int channel, bool high) {
     if (kvVideoNetClient_StreamMediaCB(stream, huser, view) != 0) return false;
     if (kvVideoNetClient_StreamMediaControl(stream, 1) != 0) return false;
   }
-  *v = View{true, stream, g_next_slot++, high};
+  *v = View{true, stream, high};
   return true;
 }
 
@@ -250,16 +247,18 @@ bool MenuCommand(int view, int columns, int rows, UINT item) {
 
 struct Drops {
   long long decoder = 0, replaced = 0, received = 0, decoded = 0;
+  long long handedOut = 0, reused = 0, pictures = 0;  // slots; pictures of closed slots
 };
 
 Drops ReadDrops() {
   KvVideoStats s{};
   kvVideoGetStats(&s);
-  return Drops{s.packetsDropped, s.picturesReplaced, s.framesReceived, s.picturesDecoded};
+  return Drops{s.packetsDropped, s.picturesReplaced, s.framesReceived, s.picturesDecoded,
+               s.slotsHandedOut, s.slotsReused,      s.picturesDropped};
 }
 
-// Shows every view in the full grid and reads the window twice: each open view on a slot with
-// a texture must show its channel's colour with the bar moving, each on a later slot its title.
+// Shows every view in the full grid and reads the window twice: each open view, whatever its
+// slot, must show its channel's colour with the bar moving. A wall without open views fails.
 void CheckViews(const char* when, const std::vector<View>& views) {
   constexpr int kColumns = 16, kRows = 8;
   kvVideoGLSetMonitor(kColumns, kRows);
@@ -271,32 +270,23 @@ void CheckViews(const char* when, const std::vector<View>& views) {
   const bool captured2 = CaptureWindow(g_video, &b);
   Check(captured && captured2, std::string("window captured ") + when);
   if (!captured || !captured2) return;
-  int textured = 0, moving = 0, beyond = 0, titled = 0, open = 0;
+  int moving = 0, open = 0;
   std::string missing;
   for (size_t i = 0; i < views.size(); ++i) {
     if (!views[i].open) continue;
     ++open;
     const int view = static_cast<int>(i);
     const Cell cell = CellOf(view, kColumns, kRows);
-    const double share = ColourShare(b, cell, view);
-    if (views[i].slot < 128) {
-      ++textured;
-      const bool ok = share >= 0.8 && BandMoved(a, b, cell);
-      moving += ok;
-      if (!ok) missing += " " + std::to_string(view);
-    } else {
-      ++beyond;
-      titled += share < 0.2;
-    }
+    const bool ok = ColourShare(b, cell, view) >= 0.8 && BandMoved(a, b, cell);
+    moving += ok;
+    if (!ok) missing += " " + std::to_string(view);
   }
-  std::printf("soak: %s: %d views open, %d on slots 10..127, %d on later slots\n", when, open,
-              textured, beyond);
-  Check(moving == textured, std::string("open views on slots with a texture show moving video ") +
-                                when + ": " + std::to_string(moving) + " of " +
-                                std::to_string(textured) +
-                                (missing.empty() ? "" : " (not:" + missing + ")"));
-  Check(titled == beyond, std::string("open views on slots past 127 show their title ") + when +
-                              ": " + std::to_string(titled) + " of " + std::to_string(beyond));
+  const Drops d = ReadDrops();
+  std::printf("soak: %s: %d views open; slots handed out %lld, reused %lld\n", when, open,
+              d.handedOut, d.reused);
+  Check(open > 0 && moving == open, std::string("open views show moving video ") + when + ": " +
+                                        std::to_string(moving) + " of " + std::to_string(open) +
+                                        (missing.empty() ? "" : " (not:" + missing + ")"));
 }
 
 // ---- soak ----
@@ -351,10 +341,10 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
       int open = 0;
       for (const View& v : views) open += v.open;
       std::printf(
-          "t=%4.0fs rss=%6.1f MiB threads=%ld open=%d next_slot=%d received=%lld "
-          "decoder_drops=%lld replaced_before_upload=%lld\n",
-          t, rss / 1024.0, ProcStatus("Threads"), open, g_next_slot, d.received, d.decoder,
-          d.replaced);
+          "t=%4.0fs rss=%6.1f MiB threads=%ld open=%d slots_handed_out=%lld slots_reused=%lld "
+          "received=%lld decoder_drops=%lld replaced_before_upload=%lld pictures_dropped=%lld\n",
+          t, rss / 1024.0, ProcStatus("Threads"), open, d.handedOut, d.reused, d.received,
+          d.decoder, d.replaced, d.pictures);
       std::fflush(stdout);
       nextReport += 10;
     }
@@ -364,7 +354,7 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
       atMinute = ReadDrops();
     }
     if (t >= nextReplace - 6 && !checkedBeforeReplace) {
-      // The views before the first replacement, the only ones on slots with a texture.
+      // The views before the first replacement.
       columns = 16;
       rows = 8;
       mode = 0;
@@ -421,7 +411,6 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
         if (MenuCommand(view, columns, rows, toHigh ? kMenuHigh : kMenuLow)) {
           PumpFor(0.3);  // the command runs on the video window's thread
           v.high = toHigh;
-          v.slot = g_next_slot++;
         } else {
           ++menuMisses;
         }
@@ -487,19 +476,21 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
       "soak: frames received %lld, decoded %lld; dropped in the decoder %lld (%lld after 1 "
       "min); replaced before upload %lld\n",
       end.received, end.decoded, end.decoder, end.decoder - atMinute.decoder, end.replaced);
-  // Bound: the wall holds at most 128 pictures of 640 x 360 and 6 of 1920 x 1080 (four bytes a
-  // pixel, plus the decoder's frames); 128 MiB covers the swing of which views are high quality
-  // at a sample: per 1080p view a picture in its slot and one in its decoder (8 MiB each) and the
-  // decoder's reference frames.
-  constexpr long kGrowthBoundKiB = 128 * 1024;
+  // Bound: the wall holds what it shows, at most 128 pictures of 640 x 360 and 6 of 1920 x 1080
+  // (four bytes a pixel, plus the decoders' frames). 64 MiB covers the swing of which views are
+  // high quality at a sample: per 1080p view a picture in its slot and one in its decoder (8 MiB
+  // each) and the decoder's reference frames. A slot kept after no view shows it costs about 27 MiB at 1080p.
+  constexpr long kGrowthBoundMiB = 64;
   if (rssAtMinute > 0) {
-    Check(peakAfterMinute <= rssAtMinute + kGrowthBoundKiB,
-          "RSS after the first minute stays within 128 MiB of its value at 1 min (+" +
+    Check(peakAfterMinute <= rssAtMinute + kGrowthBoundMiB * 1024,
+          "RSS after the first minute stays within " + std::to_string(kGrowthBoundMiB) +
+              " MiB of its value at 1 min (+" +
               std::to_string((peakAfterMinute - rssAtMinute) / 1024) + " MiB)");
   }
   Check(threadsEnd <= threadsAtMinute + 2, "threads at the end " + std::to_string(threadsEnd) +
                                                " vs at 1 min " + std::to_string(threadsAtMinute));
-  std::printf("soak: next slot %d\n", g_next_slot);
+  std::printf("soak: slots handed out %lld, reused %lld; pictures of closed slots dropped %lld\n",
+              end.handedOut, end.reused, end.pictures);
 
   kvVideoGLCreate();
   DestroyWindow(g_host);

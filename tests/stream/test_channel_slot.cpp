@@ -30,7 +30,7 @@ TEST(ChannelSlot, StoresReplacePixelsAndGeometryTogetherUnlessClosedSince) {
   };
   int expectRows = 0, expectCols = 0, expectSource = SlotSource_None;
   for (const Row& row : rows) {
-    std::vector<uint8_t> picture(PictureBytes(row.rows, row.cols), 0x5a);
+    PictureBuffer picture(PictureBytes(row.rows, row.cols), 0x5a);
     const bool stored = slot.StoreFrame(row.rows, row.cols, picture, row.source,
                                         StoreGuard(generation, row.queuedAt));
     EXPECT_EQ(stored, row.stored) << row.cols << "x" << row.rows;
@@ -53,7 +53,7 @@ TEST(ChannelSlot, StoresReplacePixelsAndGeometryTogetherUnlessClosedSince) {
 TEST(ChannelSlot, ClosingFreesThePictureAndKeepsTheSource) {
   ChannelSlot slot;
   std::atomic<uint32_t> generation{0};
-  std::vector<uint8_t> picture(PictureBytes(1080, 1920), 0x5a);
+  PictureBuffer picture(PictureBytes(1080, 1920), 0x5a);
   ASSERT_TRUE(slot.StoreFrame(1080, 1920, picture, SlotSource_P2P, StoreGuard(generation, 0)));
   slot.ClearVideo();
   EXPECT_FALSE(slot.hasVideo);
@@ -62,7 +62,7 @@ TEST(ChannelSlot, ClosingFreesThePictureAndKeepsTheSource) {
   EXPECT_EQ(slot.frameMat.rows, 0);
   EXPECT_EQ(slot.sourceType, SlotSource_P2P);
   // The next stream of the slot stores as before.
-  std::vector<uint8_t> next(PictureBytes(360, 640), 0x11);
+  PictureBuffer next(PictureBytes(360, 640), 0x11);
   EXPECT_TRUE(slot.StoreFrame(360, 640, next, SlotSource_P2P, StoreGuard(generation, 0)));
   EXPECT_EQ(slot.frameMat.cols, 640);
   EXPECT_EQ(slot.pixels.size(), PictureBytes(360, 640));

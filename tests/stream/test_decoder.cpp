@@ -34,7 +34,7 @@ class RecordingSink : public FrameSink {
  public:
   std::function<void(int channel, const StoreGuard& guard)> onStore;
 
-  void StoreFrame(int channel, int rows, int cols, std::vector<uint8_t>& picture, int sourceType,
+  void StoreFrame(int channel, int rows, int cols, PictureBuffer& picture, int sourceType,
                   const StoreGuard& guard) override {
     {
       std::lock_guard<std::mutex> lock(mutex_);
@@ -261,16 +261,28 @@ TEST(MultiChannelDecoder, CloseDropsQueuedAndInFlightPictures) {
   EXPECT_EQ(staleSeen.load(), 1);
 }
 
-// A live slot is never handed out again, so a closed channel's contexts must go: at once when
-// no worker holds the channel, else when its worker lets go. Its next stream decodes afresh.
-TEST(MultiChannelDecoder, ClosingFreesTheChannelsDecoder) {
+// A closed channel (its slot may go to another stream) and a stopped one (its stream may start
+// again) free their contexts: at once when no worker holds the channel, else when its worker
+// lets go. A stop lets what was queued decode first. The next frames decode afresh from a key
+// frame.
+TEST(MultiChannelDecoder, ClosingOrStoppingFreesTheChannelsDecoder) {
   const auto& h264 = H264Small();
   ASSERT_FALSE(h264.empty());
-  for (const bool heldAtClose : {false, true}) {
-    SCOPED_TRACE(heldAtClose ? "a worker holds the channel" : "the channel is idle");
+  const struct {
+    const char* what;
+    bool stop;         // ParkChannel, else CloseChannel
+    bool heldAtClose;  // a worker is storing the channel's first picture meanwhile
+    size_t after;      // pictures stored once five more frames came
+  } rows[] = {
+      {"closed while idle", false, false, 10},
+      {"closed while a worker holds it: the queued four are dropped", false, true, 6},
+      {"stopped while idle", true, false, 10},
+      {"stopped while a worker holds it: the queued four still decode", true, true, 10},
+  };
+  for (const auto& row : rows) {
     const int before = ChannelDecoder::LiveCount();
     RecordingSink sink;
-    std::atomic<bool> hold{heldAtClose}, holding{false};
+    std::atomic<bool> hold{row.heldAtClose}, holding{false};
     sink.onStore = [&](int, const StoreGuard&) {
       if (!hold) return;
       holding = true;
@@ -279,14 +291,19 @@ TEST(MultiChannelDecoder, ClosingFreesTheChannelsDecoder) {
     MultiChannelDecoder decoder(sink);
     decoder.StartDecoder();
     for (int i = 0; i < 5; ++i) PushVnc(decoder, 7, h264[i]);
-    ASSERT_TRUE(WaitUntil([&] { return heldAtClose ? holding.load() : sink.Count(7) == 5; }));
-    EXPECT_EQ(ChannelDecoder::LiveCount(), before + 1);
-    decoder.CloseChannel(7);
+    ASSERT_TRUE(WaitUntil([&] { return row.heldAtClose ? holding.load() : sink.Count(7) == 5; }))
+        << row.what;
+    EXPECT_EQ(ChannelDecoder::LiveCount(), before + 1) << row.what;
+    if (row.stop) {
+      decoder.ParkChannel(7);
+    } else {
+      decoder.CloseChannel(7);
+    }
     hold = false;
-    EXPECT_TRUE(WaitUntil([&] { return ChannelDecoder::LiveCount() == before; }));
+    EXPECT_TRUE(WaitUntil([&] { return ChannelDecoder::LiveCount() == before; })) << row.what;
     for (int i = 0; i < 5; ++i) PushVnc(decoder, 7, h264[i]);
-    const size_t after = heldAtClose ? 6 : 10;  // the held picture, then the new five
-    EXPECT_TRUE(WaitUntil([&] { return sink.Count(7) == after; }));
+    EXPECT_TRUE(WaitUntil([&] { return sink.Count(7) == row.after; }))
+        << row.what << ": " << sink.Count(7) << " pictures";
   }
 }
 

@@ -1,11 +1,13 @@
 // From the SDK's frame callback to a picture in the view's channel slot, for both SDK
-// families and both codecs, and the other picture size after a quality change.
+// families and both codecs, the other picture size after a quality change, and a stream
+// stopped and started again.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 #include <thread>
 
+#include "channel_decoder.h"
 #include "kvar_video.h"
 #include "library_globals.h"
 #include "render_main.h"
@@ -47,6 +49,7 @@ TEST_P(StreamEndToEnd, ViewSlotShowsTheChannelAtEitherQuality) {
     int width, height, quality;
   } qualities[] = {{false, 640, 360, StreamQuality_Low}, {true, 1280, 720, StreamQuality_High}};
   int expectedSlot = StreamRegistry::kFirstLiveSlot;
+  const int decoders = ChannelDecoder::LiveCount();
   for (const Quality& q : qualities) {
     const int64_t stream = ConnectThroughLibrary(c.family, huser, kChannel, q.high);
     ASSERT_NE(stream, -1);
@@ -65,6 +68,16 @@ TEST_P(StreamEndToEnd, ViewSlotShowsTheChannelAtEitherQuality) {
     EXPECT_TRUE(s.hasVideo);
     EXPECT_TRUE(s.newFrame);
     EXPECT_EQ(s.sourceType, c.family == Family::P2P ? SlotSource_P2P : SlotSource_VideoNetClient);
+    // Stopped, the stream keeps its picture but not its decoder; started again, it decodes
+    // afresh from its next key frame.
+    EXPECT_EQ(ControlThroughLibrary(c.family, stream, 2), 0);
+    EXPECT_TRUE(WaitUntil([&] { return ChannelDecoder::LiveCount() == decoders; }))
+        << ChannelDecoder::LiveCount() << " decoders";
+    EXPECT_TRUE(s.hasVideo);
+    const int64_t stored = viewer->stats.picturesStored.load();
+    ASSERT_EQ(ControlThroughLibrary(c.family, stream, 1), 0);
+    EXPECT_TRUE(WaitUntil([&] { return viewer->stats.picturesStored.load() > stored + 2; }));
+    EXPECT_TRUE(SlotShowsChannel(s, q.width, q.height, kChannel));
     EXPECT_EQ(ControlThroughLibrary(c.family, stream, 2), 0);
   }
 }

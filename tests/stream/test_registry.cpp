@@ -1,7 +1,9 @@
 // The stream registry: slots, keys that share a hash_key, exhaustion, and the exports' refusals.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <vector>
 
 #include "kvar_video.h"
 #include "library_globals.h"
@@ -62,20 +64,83 @@ TEST(StreamRegistry, StreamsThatShareAHashKeyKeepTheirOwnEntriesAndSlots) {
   EXPECT_EQ(reg.quality, StreamQuality_Unknown);
 }
 
-TEST(StreamRegistry, RefusesRegistrationsBeyondTheLastSlot) {
+TEST(StreamRegistry, RefusesRegistrationsOnlyWhenEverySlotIsShown) {
   auto viewer = std::make_shared<RenderMain>();
   StreamRegistry registry;
   SlotRegistration reg;
   int last = -1;
-  for (int i = 0; registry.RegisterLive({StreamFamily::VideoNetClient, i + 1, 1}, 0, *viewer, &reg);
-       ++i) {
+  int view = 0;
+  // Each on a view of its own, so every slot stays shown.
+  for (; registry.RegisterLive({StreamFamily::VideoNetClient, view + 1, 1}, view, *viewer, &reg);
+       ++view) {
     last = reg.slot;
   }
+  EXPECT_EQ(view, StreamRegistry::kSlotCount - StreamRegistry::kFirstLiveSlot);
   EXPECT_EQ(last, StreamRegistry::kSlotCount - 1);
   EXPECT_EQ(registry.NextSlot(), StreamRegistry::kSlotCount);
-  EXPECT_FALSE(registry.RegisterLive({StreamFamily::P2P, 1, 1}, 7, *viewer, &reg));
-  EXPECT_EQ(viewer->m_video_map.Find(7), -1);
+  EXPECT_FALSE(registry.RegisterLive({StreamFamily::P2P, 1, 1}, 5000, *viewer, &reg));
+  EXPECT_EQ(viewer->m_video_map.Find(5000), -1);
   EXPECT_EQ(registry.NextSlot(), StreamRegistry::kSlotCount);
+  EXPECT_EQ(registry.GetStats().reused, 0);
+}
+
+// Once the unused slots are gone, registrations take the released ones oldest first, never one
+// that a view still shows or that a playback stream uses.
+TEST(StreamRegistry, ReusesReleasedSlotsOldestFirstOnceTheUnusedOnesAreGone) {
+  auto viewer = std::make_shared<RenderMain>();
+  StreamRegistry registry;
+  int64_t next = 1;
+  auto stream = [&] { return StreamIdentity{StreamFamily::VideoNetClient, next++, 1}; };
+  auto reg = [&](const StreamIdentity& id, int view) {
+    SlotRegistration r;
+    return registry.RegisterLive(id, view, *viewer, &r) ? r.slot : -1;
+  };
+
+  // View 0 registered four times: slots 10 to 13, the three it left released in that order,
+  // each without its picture.
+  const StreamIdentity first = stream();
+  ASSERT_EQ(reg(first, 0), 10);
+  PictureBuffer picture(PictureBytes(16, 16), 7);
+  const std::atomic<uint32_t> generation{0};
+  ASSERT_TRUE(viewer->channelSlots[10].StoreFrame(16, 16, picture, SlotSource_VideoNetClient,
+                                                  StoreGuard(generation, 0)));
+  for (int slot : {11, 12, 13}) ASSERT_EQ(reg(stream(), 0), slot);
+  EXPECT_FALSE(viewer->channelSlots[10].hasVideo.load());
+  EXPECT_TRUE(viewer->channelSlots[10].pixels.empty());
+  EXPECT_EQ(registry.FindSlot(first), -1) << "the left stream's frames are dropped";
+  // Every other slot handed out, to views 1 to 1986; view 1 is then closed (slot 14).
+  for (int view = 1; view <= 1986; ++view) ASSERT_EQ(reg(stream(), view), 13 + view);
+  const StreamIdentity closed{StreamFamily::VideoNetClient, next - 1986, 1};
+  registry.ReleaseSlot(14, closed.family, closed.hStream);
+  EXPECT_EQ(registry.FindSlot(closed), -1);
+  // A host plays back into released slot 11.
+  SlotRegistration playback;
+  registry.RegisterPlayback({StreamFamily::P2P, 77, 2}, 11, *viewer, &playback);
+
+  const struct {
+    const char* what;
+    int view;
+    int slot;  // -1: refused
+  } rows[] = {
+      {"the oldest released slot", 5000, 10},
+      {"the next, past the playback slot", 5001, 12},
+      {"none: slot 14 is still shown by closed view 1", 5002, -1},
+      {"view 1 registered again takes its own closed slot", 1, 14},
+      {"view 5 registered again takes the slot it leaves", 5, 18},
+      {"a new view while every slot is shown", 5003, -1},
+  };
+  for (const auto& row : rows) {
+    const StreamIdentity id = stream();
+    const int slot = reg(id, row.view);
+    EXPECT_EQ(slot, row.slot) << row.what;
+    EXPECT_EQ(viewer->m_video_map.Find(row.view), row.slot) << row.what;
+    if (slot < 0) continue;
+    EXPECT_EQ(registry.FindSlot(id), slot) << row.what;
+    EXPECT_EQ(viewer->channelSlots[slot].hStream.load(), id.hStream) << row.what;
+  }
+  EXPECT_EQ(registry.NextSlot(), StreamRegistry::kSlotCount);
+  EXPECT_EQ(registry.GetStats().handedOut, 1990);
+  EXPECT_EQ(registry.GetStats().reused, 4);
 }
 
 TEST(StreamExports, RefuseWithoutViewerBadSlotsAndNullPointers) {

@@ -34,7 +34,7 @@ int CountOwnFrame(int64_t, const VideoNetFrameInfo*, void*) {
 // Takes nothing: the rebuilt decoder is never started, so what reaches it stays queued.
 class IdleSink : public FrameSink {
  public:
-  void StoreFrame(int, int, int, std::vector<uint8_t>&, int, const StoreGuard&) override {}
+  void StoreFrame(int, int, int, PictureBuffer&, int, const StoreGuard&) override {}
 };
 
 // Built before the library's globals (this file links ahead of the library), so it is destroyed

@@ -186,8 +186,12 @@ TEST_F(ViewMenu, AQualityCommandReplacesTheViewsStreamOnANewSlot) {
               high && row.family == Family::VideoNetClient)
         << row.what;
     EXPECT_TRUE(WaitUntil([&] { return fresh.hasVideo.load(); })) << row.what << ": new pictures";
-    EXPECT_TRUE(viewer_->channelSlots[old.slot].hasVideo.load())
-        << row.what << ": the old slot keeps its last picture";
+    // No view shows the old slot any more: its picture is gone, and none of its stream comes.
+    ChannelSlot& left = viewer_->channelSlots[old.slot];
+    Sleep(200);
+    uint8_t rgb[3];
+    EXPECT_FALSE(left.hasVideo.load()) << row.what << ": the old slot holds no picture";
+    EXPECT_FALSE(SlotPixel(left, 0, 0, rgb)) << row.what;
     ++view;
   }
 }

@@ -143,17 +143,17 @@ TEST(ViewerExports, OutOfRangeGridsViewsTitlesAndModesChangeNothing) {
     row.call();
     EXPECT_EQ(StateOf(*wall.viewer), before) << row.what;
   }
-  // A view mapped past the textured slots shows its title, and the wall goes on drawing.
+  // A view mapped to a slot past the first 128 shows its video like any other, beside view 3.
   recorder.PlayInto(8, 130);
   wall.viewer->m_video_map.Set(2, 130);
   ASSERT_TRUE(WaitUntil([&] { return wall.viewer->channelSlots[130].hasVideo.load(); }));
   EXPECT_TRUE(wall.Shows([&] {
     const auto lock = wall.viewer->LockUi();
-    return wall.viewer->uiCenter->cellTitleLabels[2].Get()->visible &&
-           !wall.viewer->uiCenter->cellTitleLabels[3].Get()->visible;
+    return !wall.viewer->uiCenter->cellTitleLabels[2].Get()->visible;
   }));
-  // View 3 still shows its channel beside it.
-  EXPECT_TRUE(wall.Shows([&] { return Near(wall.At(478, 286), ChannelRgb(3)); }));
+  EXPECT_TRUE(wall.Shows([&] {
+    return Near(wall.At(160, 286), ChannelRgb(8)) && Near(wall.At(478, 286), ChannelRgb(3));
+  }));
 }
 
 // The old viewer goes whole while 16 streams keep decoding: its render thread is joined before

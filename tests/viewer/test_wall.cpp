@@ -151,7 +151,7 @@ TEST(Wall, AnUploadPassTakesOnlyPicturesThatArrivedSinceTheLast) {
   ChannelSlot& slot = wall.viewer->channelSlots[kSlot];
   const std::atomic<uint32_t> generation{0};
   auto store = [&](int w, int h, const Rgb& colour) {
-    std::vector<uint8_t> picture(PictureBytes(h, w));
+    PictureBuffer picture(PictureBytes(h, w));
     for (size_t i = 0; i < picture.size(); i += kPictureBytesPerPixel) {
       picture[i] = static_cast<uint8_t>(std::get<0>(colour));
       picture[i + 1] = static_cast<uint8_t>(std::get<1>(colour));
@@ -201,7 +201,7 @@ TEST(Wall, UploadPassesFollowTheUpdateDelay) {
   int stored = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   while (std::chrono::steady_clock::now() < end) {
-    std::vector<uint8_t> picture(PictureBytes(32, 32), static_cast<uint8_t>(stored));
+    PictureBuffer picture(PictureBytes(32, 32), static_cast<uint8_t>(stored));
     slot.StoreFrame(32, 32, picture, SlotSource_VideoNetClient, StoreGuard(generation, 0));
     ++stored;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -211,6 +211,96 @@ TEST(Wall, UploadPassesFollowTheUpdateDelay) {
   EXPECT_LE(uploads, 6);
   EXPECT_GT(stored, 30);
   kvVideoUpdateDelay(0);
+}
+
+// A wall that reconnects its views for days: 16 views registered again 135 times over (2,176
+// live registrations, past the 1,990 slots that are never used before), half of them P2P. A
+// third of the views are closed first, a third have their old stream stopped and disconnected
+// first (a dropped connection), a third only after the new one runs (a quality change). After
+// every round each view shows its new stream, no registration is refused, and every slot that no
+// view shows holds no picture.
+TEST(Wall, ViewsRegisteredAgainPastTheLastSlotKeepShowingTheirOwnStreams) {
+  constexpr int kViews = 16, kColumns = 4, kRows = 4, kRounds = 135;
+  SdkSim_Reset();
+  SdkSimRecorder rec = UseRecorder(0, kViews);
+  rec.low_width = rec.low_height = 64;  // small pictures: the rounds are quick
+  ASSERT_EQ(SdkSim_AddRecorder(&rec), 0);
+  for (int ch = 0; ch < kViews; ++ch)
+    ASSERT_EQ(SdkSim_Prepare(SDK_SIM_CODEC_H264, 64, 64, ch, 25), 0);
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  kvVideoGLSetMonitor(kColumns, kRows);
+  ASSERT_EQ(kvVideoNetClient_Start(), 0);
+  ASSERT_EQ(kvZWP2PVNClient_Start(), 0);
+  const int husers[2] = {LoginThroughLibrary(Family::VideoNetClient, rec),
+                         LoginThroughLibrary(Family::P2P, rec)};
+  ASSERT_GT(husers[0], 0);
+  ASSERT_GT(husers[1], 0);
+  auto familyOf = [](int view) { return view % 2 ? Family::P2P : Family::VideoNetClient; };
+  auto disconnect = [](Family family, int64_t stream) {
+    ControlThroughLibrary(family, stream, 2);
+    if (family == Family::P2P) {
+      ZWP2PVNClient_RealStreamDisconnect(stream);
+    } else {
+      VideoNetClient_RealStreamDisconnect(stream);
+    }
+  };
+
+  int64_t streams[kViews];
+  int channels[kViews];
+  int registrations = 0;
+  for (int round = 0; round <= kRounds; ++round) {
+    for (int view = 0; view < kViews; ++view) {
+      const Family family = familyOf(view);
+      const int huser = husers[view % 2];
+      const int channel = (view + round) % kViews;
+      const bool again = round > 0;
+      if (again && view % 3 == 0) ASSERT_EQ(kvVideoClose(view), 0) << "round " << round;
+      if (again && view % 3 == 1) disconnect(family, streams[view]);
+      const int64_t stream = ConnectThroughLibrary(family, huser, channel, false);
+      ASSERT_NE(stream, -1);
+      ASSERT_EQ(RegisterThroughLibrary(family, stream, huser, view), 0)
+          << "round " << round << ", view " << view << ", registration " << registrations;
+      ++registrations;
+      ASSERT_EQ(ControlThroughLibrary(family, stream, 1), 0);
+      if (again && view % 3 == 2) disconnect(family, streams[view]);
+      streams[view] = stream;
+      channels[view] = channel;
+    }
+    ASSERT_TRUE(wall.Shows([&] {
+      for (int view = 0; view < kViews; ++view)
+        if (!CellShows(wall, view, channels[view], kColumns, kRows)) return false;
+      return true;
+    })) << "round "
+        << round << ": every view shows its own stream";
+
+    bool shown[kChannelSlotCount] = {};
+    for (int view = 0; view < kViews; ++view) shown[wall.viewer->m_video_map.Find(view)] = true;
+    int empty = 0, checked = 0;
+    std::string holding;
+    for (int slot = 0; slot < kChannelSlotCount; ++slot) {
+      if (shown[slot]) continue;
+      ++checked;
+      uint8_t rgb[3];
+      ChannelSlot& s = wall.viewer->channelSlots[slot];
+      if (!s.hasVideo.load() && !SlotPixel(s, 0, 0, rgb)) {
+        ++empty;
+      } else {
+        holding += " " + std::to_string(slot);
+      }
+    }
+    ASSERT_EQ(checked, kChannelSlotCount - kViews) << "round " << round;
+    ASSERT_EQ(empty, checked) << "round " << round
+                              << ": slots no view shows hold a picture:" << holding;
+  }
+  KvVideoStats stats{};
+  kvVideoGetStats(&stats);
+  EXPECT_EQ(registrations, kViews * (kRounds + 1));
+  EXPECT_EQ(stats.slotsHandedOut, kChannelSlotCount - StreamRegistry::kFirstLiveSlot);
+  EXPECT_EQ(stats.slotsReused, registrations - stats.slotsHandedOut);
+  for (int view = 0; view < kViews; ++view) disconnect(familyOf(view), streams[view]);
+  kvZWP2PVNClient_Stop();
+  kvVideoNetClient_Stop();
 }
 
 }  // namespace
