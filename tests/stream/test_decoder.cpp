@@ -386,7 +386,7 @@ TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
     class ArrivalSink : public FrameSink {
      public:
       explicit ArrivalSink(std::vector<int64_t>& out) : out_(out) {}
-      void StoreFrame(int, int, int, std::vector<uint8_t>&, int, const StoreGuard& g) override {
+      void StoreFrame(int, int, int, PictureBuffer&, int, const StoreGuard& g) override {
         out_.push_back(g.ArrivalNs());
       }
 

@@ -17,13 +17,8 @@
 
 #include "private_display.h"
 #include "sdk_sim_control.h"
-#include "stream_registry.h"
 
 namespace {
-
-// Live streams take channel slots from StreamRegistry::kFirstLiveSlot on, and only slots below
-// this have a texture: in a fresh process the views from 118 on show no picture.
-constexpr int kTexturedSlots = 128;
 
 struct DemoRun {
   int status = -1;  // the exit status, -1 when the demo did not exit by itself
@@ -58,8 +53,7 @@ DemoRun RunDemo(std::vector<std::string> args) {
 }
 
 // Runs the demo with channels views for some seconds and checks that it reports a columns x
-// rows grid, that the middle of every view's picture whose slot has a texture has its channel's
-// colour and that the other views show none.
+// rows grid and that the middle of every view's picture has its channel's colour.
 void ShowsEveryChannel(const char* window, int channels, int columns, int rows,
                        const char* seconds) {
   const std::string shot =
@@ -82,8 +76,7 @@ void ShowsEveryChannel(const char* window, int channels, int columns, int rows,
   const int cw = (w - 2) / columns;
   const int ch = (h - 2) / rows;
   ASSERT_GE(columns * rows, channels);
-  const int textured = std::min(channels, kTexturedSlots - StreamRegistry::kFirstLiveSlot);
-  int shown = 0, dark = 0;
+  int shown = 0;
   std::string wrong;
   for (int view = 0; view < channels; ++view) {
     uint8_t expected[3];
@@ -93,14 +86,13 @@ void ShowsEveryChannel(const char* window, int channels, int columns, int rows,
     const unsigned char* p = rgb + (static_cast<size_t>(y) * w + x) * 3;
     bool near = true;
     for (int c = 0; c < 3; ++c) near = near && std::abs(p[c] - expected[c]) <= 32;
-    if (view < textured ? near : !near) {
-      ++(view < textured ? shown : dark);
+    if (near) {
+      ++shown;
     } else {
       wrong += " " + std::to_string(view);
     }
   }
-  EXPECT_EQ(shown, textured) << "views wrong:" << wrong;
-  EXPECT_EQ(dark, channels - textured) << "views wrong:" << wrong;
+  EXPECT_EQ(shown, channels) << "views without their channel's picture:" << wrong;
   stbi_image_free(rgb);
 }
 

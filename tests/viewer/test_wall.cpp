@@ -255,7 +255,9 @@ TEST(Wall, ViewsRegisteredAgainPastTheLastSlotKeepShowingTheirOwnStreams) {
       const int huser = husers[view % 2];
       const int channel = (view + round) % kViews;
       const bool again = round > 0;
-      if (again && view % 3 == 0) ASSERT_EQ(kvVideoClose(view), 0) << "round " << round;
+      if (again && view % 3 == 0) {
+        ASSERT_EQ(kvVideoClose(view), 0) << "round " << round;
+      }
       if (again && view % 3 == 1) disconnect(family, streams[view]);
       const int64_t stream = ConnectThroughLibrary(family, huser, channel, false);
       ASSERT_NE(stream, -1);
