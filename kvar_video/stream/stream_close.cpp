@@ -18,7 +18,6 @@ bool CloseSlotStream(int slot, int family, int64_t hStream) {
   }
   // After the disconnect no callback of the stream runs; what it queued before must not come
   // back as a picture either. A live slot may then go to another stream, once no view shows it.
-  g_decoder.CloseChannel(slot);
   g_stream_registry.ReleaseSlot(
       slot, family == SlotSource_P2P ? StreamFamily::P2P : StreamFamily::VideoNetClient, hStream);
   return true;

@@ -119,9 +119,13 @@ void StreamRegistry::ReleaseSlot(int slot, StreamFamily family, int64_t hStream)
   if (!InRange(slot)) return;
   std::lock_guard<std::mutex> lock(registry_mutex);
   const SlotRecord& r = slots_[slot];
-  if (r.id.family != family || r.id.hStream != hStream) return;
+  const bool itsStream = r.id.family == family && r.id.hStream == hStream;
+  // Handed to another stream meanwhile (a quality change may take the slot its view leaves):
+  // the slot is that stream's now.
+  if (!itsStream && r.use == Use::Live) return;
+  if (decoder_) decoder_->CloseChannel(slot);
   // The caller, which shows the view's title from now on, frees the picture itself.
-  ReleaseLocked(slot, nullptr);
+  if (itsStream) ReleaseLocked(slot, nullptr);
 }
 
 void StreamRegistry::StreamStopped(StreamFamily family, int64_t hStream) {

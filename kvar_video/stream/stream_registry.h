@@ -98,9 +98,9 @@ class StreamRegistry {
   // again.
   void RegisterPlayback(const StreamIdentity& id, int slot, RenderMain& viewer,
                         SlotRegistration* out);
-  // The live stream of family and hStream in slot was closed: its key no longer finds the slot,
-  // the decoder drops what it holds of it, and the slot may go to another stream once no view
-  // maps it. Nothing happens when slot holds another stream by now.
+  // The stream of family and hStream in slot was closed: the decoder drops what it holds of it,
+  // and a live slot no longer has its key and may go to another stream once no view maps it.
+  // Nothing happens when slot holds another live stream by now.
   void ReleaseSlot(int slot, StreamFamily family, int64_t hStream);
   // The stream of family and hStream was stopped (command 2): the decoder frees the contexts of
   // its slots, to open them again from a key frame should it start again.
