@@ -16,7 +16,10 @@
 // Prints "PASS"/"FAIL" lines with figures; exits 0 only when every check passed.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -261,8 +264,9 @@ Drops ReadDrops() {
 // slot, must show its channel's colour with the bar moving. A wall without open views fails.
 void CheckViews(const char* when, const std::vector<View>& views) {
   constexpr int kColumns = 16, kRows = 8;
-  kvVideoGLSetMonitor(kColumns, kRows);
+  // The mode first: leaving the single view restores the grid saved when it was entered.
   kvVideoMode(0);
+  kvVideoGLSetMonitor(kColumns, kRows);
   PumpFor(4);
   Capture a, b;
   const bool captured = CaptureWindow(g_video, &a);
@@ -284,6 +288,15 @@ void CheckViews(const char* when, const std::vector<View>& views) {
   const Drops d = ReadDrops();
   std::printf("soak: %s: %d views open; slots handed out %lld, reused %lld\n", when, open,
               d.handedOut, d.reused);
+  if (moving != open) {
+    // What the window showed, beside the log, for whoever reads the failure.
+    for (const auto& [shot, name] : {std::pair{&a, "a"}, std::pair{&b, "b"}}) {
+      std::string file = std::string("soak_") + when + "_" + name + ".png";
+      std::replace(file.begin(), file.end(), ' ', '_');
+      stbi_write_png(file.c_str(), shot->width, shot->height, 3, shot->rgb.data(),
+                     shot->width * 3);
+    }
+  }
   Check(open > 0 && moving == open, std::string("open views show moving video ") + when + ": " +
                                         std::to_string(moving) + " of " + std::to_string(open) +
                                         (missing.empty() ? "" : " (not:" + missing + ")"));
@@ -314,6 +327,7 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
   const int huser = LoginVnc(rec);
   if (!huser) return 1;
   int columns = 16, rows = 8, mode = 0;
+  int savedColumns = columns, savedRows = rows;  // the grid the single view was entered from
   SetWall(columns, rows);
   std::vector<View> views(viewCount);
   for (int v = 0; v < viewCount; ++v) Connect(&views[v], false, huser, v, v, false);
@@ -322,6 +336,11 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
   const auto start = Clock::now();
   double nextStep = 1, nextReplace = 60, nextReport = 0;
   long rssAtMinute = -1, peakAfterMinute = 0, peak = 0;
+  // RSS in the same state each minute: 10 s after a viewer replacement, when every view has just
+  // been connected again in low quality. Between replacements up to six views switch to high
+  // quality, about 40 MiB each, so a peak taken anywhere measures that swing, not growth.
+  double nextSteady = -1;
+  std::vector<long> steady;
   long threadsAtMinute = -1;
   int steps[8] = {};
   bool checkedBeforeReplace = false;
@@ -347,6 +366,10 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
           d.decoder, d.replaced, d.pictures);
       std::fflush(stdout);
       nextReport += 10;
+    }
+    if (nextSteady >= 0 && t >= nextSteady) {
+      steady.push_back(ProcStatus("VmRSS"));
+      nextSteady = -1;
     }
     if (rssAtMinute < 0 && t >= 60) {
       rssAtMinute = ProcStatus("VmRSS");
@@ -376,6 +399,7 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
       }
       ++replacements;
       nextReplace += 60;
+      nextSteady = Since(start) + 10;
     }
     if (t < nextStep) {
       Sleep(5);
@@ -436,13 +460,21 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
       case 6:
         mode = 1 - mode;
         kvVideoMode(mode);
+        // Leaving the single view brings back the grid it was entered from.
+        if (mode == 1) {
+          savedColumns = columns;
+          savedRows = rows;
+        } else {
+          columns = savedColumns;
+          rows = savedRows;
+        }
         break;
       case 7:
         columns = 16;
         rows = 8;
         mode = 0;
-        kvVideoGLSetMonitor(columns, rows);
         kvVideoMode(mode);
+        kvVideoGLSetMonitor(columns, rows);
         break;
     }
     ++steps[step];
@@ -476,16 +508,26 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
       "soak: frames received %lld, decoded %lld; dropped in the decoder %lld (%lld after 1 "
       "min); replaced before upload %lld\n",
       end.received, end.decoded, end.decoder, end.decoder - atMinute.decoder, end.replaced);
-  // Bound: the wall holds what it shows, at most 128 pictures of 640 x 360 and 6 of 1920 x 1080
-  // (four bytes a pixel, plus the decoders' frames). 64 MiB covers the swing of which views are
-  // high quality at a sample: per 1080p view a picture in its slot and one in its decoder (8 MiB
-  // each) and the decoder's reference frames. A slot kept after no view shows it costs about 27 MiB at 1080p.
+  // Bound: the wall holds what it shows, in that state 128 pictures of 640 x 360 (four bytes a
+  // pixel) with their decoders' frames; a slot kept after no view shows it would cost about
+  // 27 MiB at 1080p, a leak of the stream side a few MiB a minute.
   constexpr long kGrowthBoundMiB = 64;
-  if (rssAtMinute > 0) {
-    Check(peakAfterMinute <= rssAtMinute + kGrowthBoundMiB * 1024,
-          "RSS after the first minute stays within " + std::to_string(kGrowthBoundMiB) +
-              " MiB of its value at 1 min (+" +
-              std::to_string((peakAfterMinute - rssAtMinute) / 1024) + " MiB)");
+  std::printf("soak: RSS 10 s after each viewer replacement (MiB):");
+  long steadyPeak = 0;
+  for (long rss : steady) {
+    std::printf(" %.1f", rss / 1024.0);
+    steadyPeak = std::max(steadyPeak, rss);
+  }
+  std::printf("\n");
+  if (steady.size() >= 2) {
+    Check(steadyPeak <= steady.front() + kGrowthBoundMiB * 1024,
+          "RSS after each viewer replacement stays within " + std::to_string(kGrowthBoundMiB) +
+              " MiB of its value after the first (+" +
+              std::to_string((steadyPeak - steady.front()) / 1024) + " MiB over " +
+              std::to_string(steady.size()) + " samples)");
+  } else {
+    Check(false, "RSS sampled after at least two viewer replacements (" +
+                     std::to_string(steady.size()) + ")");
   }
   Check(threadsEnd <= threadsAtMinute + 2, "threads at the end " + std::to_string(threadsEnd) +
                                                " vs at 1 min " + std::to_string(threadsAtMinute));
