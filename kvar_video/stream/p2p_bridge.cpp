@@ -101,33 +101,41 @@ int kvZWP2PVNClient_RealStreamConnect(int64_t* hStream, int huser, const P2PConn
   return 0;
 }
 
-int kvZWP2PVNClient_StreamMediaCB(int64_t hStream, int huser, int view) {
+int RegisterP2PLive(int64_t hStream, int huser, int view, const SlotStream* replacing, bool busy,
+                    SlotRegistration* out) {
   const StreamIdentity id{StreamFamily::P2P, hStream, huser};
-  SlotRegistration reg;
-  if (const int refused = RegisterLiveStream(id, view, &reg)) return refused;
+  LiveRegistration live(id, view);
+  if (const int refused = live.refused()) return refused;
 
   LogTrace(kSeparator);
   LogTrace("hStream : %d, hash_key : %d", HandleLow32(hStream), HashKey(id));
   const int result =
       ZWP2PVNClient_StreamMediaCB(hStream, streamMediaCallback_p2p, IntUserData(huser));
-  if (result == 0) g_callback_streams.Add(true, hStream);
-  return PrintResultLine("kvZWP2PVNClient_StreamMediaCB", result);
+  PrintResultLine("kvZWP2PVNClient_StreamMediaCB", result);
+  if (result != 0) return result;
+  g_callback_streams.Add(true, hStream);
+  const int committed = live.Commit(replacing, busy);
+  if (out) *out = live.registration();
+  return committed;
+}
+
+int kvZWP2PVNClient_StreamMediaCB(int64_t hStream, int huser, int view) {
+  return RegisterP2PLive(hStream, huser, view, nullptr, false, nullptr);
 }
 
 int kvZWP2PVNClient_StreamMediaControl(int64_t hStream, int command) {
   const int result = ZWP2PVNClient_StreamMediaControl(hStream, command);
-  if (result == 0 && command == kStreamStop) {
-    g_stream_registry.StreamStopped(StreamFamily::P2P, hStream);
-  }
+  if (result == 0) StreamControlled(StreamFamily::P2P, hStream, command);
   return PrintResultLine("ZWP2PVNClient_StreamMediaControl", result);
 }
 
 int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot) {
-  if (const int refused = RegisterPlaybackStream({StreamFamily::P2P, hStream, huser}, slot)) {
-    return refused;
-  }
+  if (const int refused = CheckPlaybackSlot(slot)) return refused;
   const int result =
       ZWP2PVNClient_HistoryStreamCB(hStream, historyStreamCallback_p2p, IntUserData(slot));
-  if (result == 0) g_callback_streams.Add(true, hStream);
-  return PrintResultLine("ZWP2PVNClient_HistoryStreamCB", result);
+  PrintResultLine("ZWP2PVNClient_HistoryStreamCB", result);
+  if (result != 0) return result;
+  g_callback_streams.Add(true, hStream);
+  RegisterPlaybackStream({StreamFamily::P2P, hStream, huser}, slot);
+  return 0;
 }

@@ -1,24 +1,36 @@
 #include "stream_close.h"
 
-#include "frame_sink.h"
 #include "kvar_video.h"
 #include "library_globals.h"
 
-bool CloseSlotStream(int slot, int family, int64_t hStream) {
-  if (family == SlotSource_VideoNetClient) {
-    kvVideoNetClient_StreamMediaControl(hStream, 2);
-    VideoNetClient_RealStreamDisconnect(hStream);
-    g_callback_streams.Remove(false, hStream);
-  } else if (family == SlotSource_P2P) {
-    kvZWP2PVNClient_StreamMediaControl(hStream, 2);
-    ZWP2PVNClient_RealStreamDisconnect(hStream);
-    g_callback_streams.Remove(true, hStream);
+void StopAndDisconnect(const StreamIdentity& id) {
+  if (id.family == StreamFamily::P2P) {
+    kvZWP2PVNClient_StreamMediaControl(id.hStream, 2);
+    ZWP2PVNClient_RealStreamDisconnect(id.hStream);
   } else {
-    return false;
+    kvVideoNetClient_StreamMediaControl(id.hStream, 2);
+    VideoNetClient_RealStreamDisconnect(id.hStream);
   }
-  // After the disconnect no callback of the stream runs; what it queued before must not come
-  // back as a picture either. A live slot may then go to another stream, once no view shows it.
-  g_stream_registry.ReleaseSlot(
-      slot, family == SlotSource_P2P ? StreamFamily::P2P : StreamFamily::VideoNetClient, hStream);
-  return true;
+  g_callback_streams.Remove(id.family == StreamFamily::P2P, id.hStream);
+  g_stream_registry.ForgetStream(id);
+}
+
+ViewClose CloseViewStream(RenderMain& viewer, int view, int* slot) {
+  SlotStream closed;
+  switch (g_stream_registry.EndViewStream(view, viewer, &closed)) {
+    case StreamRegistry::Ending::kNoStream:
+      return ViewClose::kNoStream;
+    case StreamRegistry::Ending::kAlreadyEnded:
+      return ViewClose::kClosedBefore;
+    case StreamRegistry::Ending::kEndedWhileBusy:
+      break;  // the quality change at work on it stops it when it is done
+    case StreamRegistry::Ending::kEnded:
+      StopAndDisconnect(closed.id);
+      // A playback stream's frames find their slot without the registry: those that came
+      // before the stop must not bring a picture back.
+      g_stream_registry.DropLeftovers(closed, viewer);
+      break;
+  }
+  *slot = closed.slot;
+  return ViewClose::kClosed;
 }

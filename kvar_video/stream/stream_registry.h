@@ -1,8 +1,16 @@
 // The stream registry shared by both SDK families: per connected stream its device channel and
-// quality, per registered live stream its channel slot, and the slots themselves: which are in
-// live or playback use, and which were released and wait to be handed out again.
+// quality, per registered live stream its channel slot, and per slot the one record of who owns
+// it (nobody, a live stream or a playback stream) and whether that stream has ended. Closes,
+// quality changes, registrations and playback registrations change slots only through this
+// record, so whichever thread gets there first, the slot, its key, the view map, its decoder
+// channel and its picture tell one story.
 // Entries are keyed by the stream's full identity; the 32-bit hash_key of the console and log
 // lines is only printed.
+//
+// A live registration comes in two steps around the SDK's answer: Reserve holds a slot, Commit
+// gives it the stream and the view (or Cancel gives it back), so a refused SDK call changes
+// nothing. A slot whose stream a command is working on at its SDK is busy: a close of it ends it
+// here at once, and the command stops it at the SDK when it finishes.
 //
 // Threads: host threads and the video window's thread register, connect, close and stop; SDK
 // threads look a live stream's slot up for every frame. registry_mutex guards everything here
@@ -12,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -55,7 +64,7 @@ inline int HashKey(const StreamIdentity& id) {
   return static_cast<int>(key);
 }
 
-// What a registration wrote, for the lines printed after the registry is released.
+// What a registration wrote (or will write), for the lines printed outside the registry.
 struct SlotRegistration {
   int slot = -1;
   int deviceChannel = 0;
@@ -69,6 +78,14 @@ struct FrameRoute {
   uint32_t generation = 0;
 };
 
+// A slot's stream as a close or a quality change found it.
+struct SlotStream {
+  int slot = -1;
+  StreamIdentity id{StreamFamily::VideoNetClient, 0, 0};
+  int deviceChannel = 0;
+  int quality = 0;
+};
+
 class StreamRegistry {
  public:
   static constexpr int kFirstLiveSlot = 10;
@@ -79,32 +96,83 @@ class StreamRegistry {
     int64_t reused = 0;     // live registrations given a released slot
   };
 
+  // A slot held for a live registration until Commit or Cancel.
+  struct Reservation {
+    int slot = -1;
+    bool fromCounter = false;  // a slot never used live before
+    bool viewsOwnSlot = false;  // the live slot the view leaves: taken over only at Commit
+  };
+
+  // What a close found.
+  enum class Ending {
+    kNoStream,         // the view shows no slot, or one no stream was registered for
+    kAlreadyEnded,     // closed (or replaced) before: nothing to do at the SDK
+    kEnded,            // ended here: the caller stops and disconnects it at its SDK
+    kEndedWhileBusy,   // ended here; the command working on it stops it when it finishes
+  };
+
   // decoder, when given, has the channels of released and stopped slots closed; the unit tests
   // of the slot rules go without one.
   explicit StreamRegistry(MultiChannelDecoder* decoder = nullptr) : decoder_(decoder) {}
 
   // A successful connect: the stream's device channel and quality.
   void RecordConnect(const StreamIdentity& id, int deviceChannel, int quality);
-  // A live stream gets a slot and the view shows it; the slot's identity and quality are filled.
-  // Slots never used live go first, in order; once they are gone, the released slot that waited
-  // longest and no other view maps, and last the live slot the view itself leaves. The view's
-  // previous slot, when no view maps it any more, is released. wantedSlot, when it is a
-  // released slot, is taken first (a view put back on its old slot). False, with nothing
-  // changed, when no slot can be had.
-  bool RegisterLive(const StreamIdentity& id, int view, RenderMain& viewer, SlotRegistration* out,
-                    int wantedSlot = -1);
+  // The library disconnected the stream: what its connect recorded goes.
+  void ForgetStream(const StreamIdentity& id);
+
+  // Holds a slot for a live stream that view is to show, by the slot pool's rule: slots never
+  // used live go first, in order, skipping those a playback stream uses; once they are gone, the
+  // released slot that waited longest and no other view maps (a stopped stream's slot that no
+  // view shows counts as released); last, the live slot the view itself leaves. False when no
+  // slot can be had. *out gets the slot and what the connect recorded for id, for the lines.
+  bool Reserve(const StreamIdentity& id, int view, RenderMain& viewer, Reservation* res,
+               SlotRegistration* out);
+  // Gives a reserved slot back, as if it had never been taken.
+  void Cancel(const Reservation& res);
+  // The reserved slot takes id, its identity and quality are filled and view shows it; the
+  // view's earlier slot, when no view shows it any more, is released. With replacing (a quality
+  // change), only while replacing's stream still owns the view's slot and was not closed: that
+  // stream is ended, and its picture stays on the view (moved to the new slot) until the new
+  // stream's first picture. busy marks the new stream as one a command still works on. False,
+  // with nothing changed, when replacing no longer holds; the caller then cancels.
+  bool Commit(const Reservation& res, const StreamIdentity& id, int view, RenderMain& viewer,
+              const SlotStream* replacing, bool busy, SlotRegistration* out);
+  // Reserve and Commit in one, for a registration that needs no SDK answer in between.
+  bool RegisterLive(const StreamIdentity& id, int view, RenderMain& viewer, SlotRegistration* out);
+
   // A playback stream in the slot the host chose; its channel and quality come from its own
   // connect, if it had one through this library. The slot is never handed to a live stream
-  // again.
-  void RegisterPlayback(const StreamIdentity& id, int slot, RenderMain& viewer,
-                        SlotRegistration* out);
-  // The stream of family and hStream in slot was closed: the decoder drops what it holds of it,
-  // and a live slot no longer has its key and may go to another stream once no view maps it.
-  // Nothing happens when slot holds another live stream by now.
-  void ReleaseSlot(int slot, StreamFamily family, int64_t hStream);
+  // while the playback holds it. A live stream that owned the slot loses it: true with *displaced
+  // set, and the caller stops and disconnects that stream.
+  bool RegisterPlayback(const StreamIdentity& id, int slot, RenderMain& viewer,
+                        SlotRegistration* out, StreamIdentity* displaced);
+
+  // Ends the stream of the slot view shows, once: the slot's key goes (its frames are dropped
+  // from now on), its decoder channel is closed and its picture freed; a live slot may go to
+  // another stream once no view maps it. The view keeps its slot and shows its title.
+  Ending EndViewStream(int view, RenderMain& viewer, SlotStream* out);
+
+  // After a closed stream's stop: what its frames left in the decoder goes, unless the slot is
+  // another stream's by now.
+  void DropLeftovers(const SlotStream& s, RenderMain& viewer);
+
+  // A quality change begins on the live stream view shows: the stream is marked busy. False
+  // when the view shows no running live stream, or another command works on it.
+  bool BeginChange(int view, RenderMain& viewer, SlotStream* out);
+  // Whether s's stream still owns its slot (no close ended it).
+  bool Holds(const SlotStream& s) const;
+  // The command working on s's stream is done with it: true when a close ended it meanwhile,
+  // so the caller stops it at its SDK should it still run.
+  bool EndBusy(const SlotStream& s);
+  // A change that stopped s's stream and found nothing to put in its place: the stream is ended
+  // as a close would (the view shows its title), unless a close did it already.
+  void EndStopped(const SlotStream& s, RenderMain& viewer);
+
   // The stream of family and hStream was stopped (command 2): the decoder frees the contexts of
-  // its slots, to open them again from a key frame should it start again.
+  // its slots, to open them again from a key frame should it start again; a slot of it that no
+  // view shows may go to another stream. Started (command 1) undoes the latter.
   void StreamStopped(StreamFamily family, int64_t hStream);
+  void StreamStarted(StreamFamily family, int64_t hStream);
 
   // The live slot of a stream, -1 when it has none. Never inserts.
   int FindSlot(const StreamIdentity& id) const;
@@ -113,21 +181,32 @@ class StreamRegistry {
 
   int NextSlot() const;
   Stats GetStats() const;
+  // Entries of the connect and key maps, for the checks that nothing piles up.
+  size_t EntryCount() const;
 
  private:
   using Map = std::unordered_map<StreamIdentity, int, StreamIdentityHash>;
-  enum class Use : uint8_t { Unused, Live, Playback, Released };
+  enum class Use : uint8_t { Unused, Reserved, Live, Playback, Released };
   struct SlotRecord {
     Use use = Use::Unused;
     StreamIdentity id{StreamFamily::VideoNetClient, 0, 0};
+    bool ended = false;    // a playback slot's stream was closed (a released slot always is)
+    bool busy = false;     // a command works on the stream at its SDK
+    bool stopped = false;  // stopped with command 2 and not started again
   };
 
   static int Lookup(const Map& map, const StreamIdentity& id);
   // A released slot for view to take, removed from the queue; -1 when none.
-  int TakeReleasedLocked(const RenderMain& viewer, int view, int wantedSlot);
-  // Drops the slot's key entry, closes its decoder channel and frees its picture in viewer (when
-  // given), and queues it for reuse. Only a live slot is released.
-  void ReleaseLocked(int slot, RenderMain* viewer);
+  int TakeReleasedLocked(const RenderMain& viewer, int view);
+  // Releases, for view to take, a live slot whose stream was stopped and that no other view
+  // shows; -1 when none.
+  int TakeStoppedLocked(RenderMain& viewer, int view);
+  // Drops the slot's key entry, closes its decoder channel and frees its picture, and queues it
+  // for reuse. Only a live slot is released.
+  void ReleaseLocked(int slot, RenderMain& viewer);
+  // Moves the picture of slot from into slot to, unless to has one of its own by now.
+  static void CarryPicture(RenderMain& viewer, int from, int to);
+  void ForgetLocked(const StreamIdentity& id);
 
   MultiChannelDecoder* const decoder_;
   mutable std::mutex registry_mutex;

@@ -1,36 +1,34 @@
-// What the viewer's commands ask of the stream side for the stream that a view shows: stop and
-// disconnect it, or put another quality of the same device channel in its place. The commands
-// (the popup menu's, closing a view) run on the video window's thread or a host thread, never
-// with the screen's UI lock held, since every operation here calls the SDKs and takes
-// registry_mutex.
+// What the viewer's commands ask of the stream side for the stream that a view shows: close it,
+// or put another quality of the same device channel in its place. The commands (the popup
+// menu's, closing a view) run on the video window's thread or a host thread, never with the
+// screen's UI lock held, since every operation here calls the SDKs and takes registry_mutex.
 #pragma once
 
-#include <cstdint>
-
 #include "channel_slot.h"
+#include "stream_close.h"
 #include "stream_registry.h"
+
+class RenderMain;
 
 class ViewStreams {
  public:
   virtual ~ViewStreams() = default;
 
-  // The stream of slot as the SDKs know it, from the slot's SDK and identity; false for a slot
-  // that no stream was ever registered for.
-  virtual bool StreamOfSlot(const ChannelSlot& slot, StreamIdentity* id) = 0;
-  // True when slot is the live slot the registry gave this stream (a playback slot is not).
-  virtual bool IsLiveSlot(const StreamIdentity& id, int slot) = 0;
-  // Stops the stream (command 2) and disconnects it through its SDK (the results only print),
-  // then drops what the decoder still holds for slot, so no picture of it arrives afterwards.
-  // Once per stream: false, with no SDK call, when slot's stream was ended before (its handle
-  // may be another stream's by now).
-  virtual bool StopStream(const StreamIdentity& id, int slot) = 0;
-  // Connects the login's device channel with the stream type of quality, registers it for view
-  // (which takes a new slot) and starts it, and only then stops and disconnects old, so the view
-  // goes dark for no frame. When the recorder refuses that connect (one stream a channel), old
-  // is stopped and disconnected first and the connect tried again; when that fails too, old's
-  // quality is connected again in its place, so the view keeps video. True when view shows the
-  // new quality; false otherwise, and with old still running when the registration is refused.
-  virtual bool ReplaceStream(const StreamIdentity& old, int deviceChannel, StreamQuality quality,
+  // Stops and disconnects the stream view shows, once (see CloseViewStream).
+  virtual ViewClose CloseView(RenderMain& viewer, int view, int* slot) = 0;
+
+  // Replaces old, the live stream view shows, on which StreamRegistry::BeginChange succeeded,
+  // by the stream of quality of the same login and device channel. The new stream is connected,
+  // registered for view (which takes a new slot) and started while old still runs, and only
+  // then is old stopped and disconnected; the view keeps old's last picture until the new
+  // stream's first, so it goes dark for no frame. When the recorder refuses that connect (one
+  // stream a channel), old is stopped and disconnected first and the connect tried again, and
+  // when that fails too, old's quality is connected again in its place; the view keeps old's
+  // last picture meanwhile. When nothing can take old's place, the view shows its title, with a
+  // red line, and stays closeable: a later close makes no SDK call, old being closed already. A
+  // close of the view at any moment of the change wins: every stream the change connected is
+  // ended. True when view shows the new quality.
+  virtual bool ReplaceStream(RenderMain& viewer, const SlotStream& old, StreamQuality quality,
                              int view) = 0;
 };
 

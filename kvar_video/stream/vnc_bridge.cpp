@@ -88,11 +88,13 @@ int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser, const Stream
   return 0;
 }
 
-int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view) {
+int RegisterVncLive(int64_t hStream, int huser, int view, const SlotStream* replacing, bool busy,
+                    SlotRegistration* out) {
   const StreamIdentity id{StreamFamily::VideoNetClient, hStream, huser};
-  SlotRegistration reg;
-  if (const int refused = RegisterLiveStream(id, view, &reg)) return refused;
+  LiveRegistration live(id, view);
+  if (const int refused = live.refused()) return refused;
 
+  const SlotRegistration& reg = live.registration();
   const int key = HashKey(id);
   WriteLogFile(kExportLogFile, "kvVideoNetClient_StreamMediaCB  huser : " + U32Text(huser) +
                                    ", hstream : " + std::to_string(HandleLow32(hStream)));
@@ -103,30 +105,33 @@ int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view) {
   LogTrace("view_channel  : %d,", reg.deviceChannel);
 
   const int result = VideoNetClient_StreamMediaCB(hStream, streamMediaCallback, IntUserData(huser));
-  if (result == 0) g_callback_streams.Add(false, hStream);
   PrintStdResultLine("VideoNetClient_StreamMediaCB", result);
-  return result;
+  if (result != 0) return result;
+  g_callback_streams.Add(false, hStream);
+  const int committed = live.Commit(replacing, busy);
+  if (out) *out = live.registration();
+  return committed;
+}
+
+int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view) {
+  return RegisterVncLive(hStream, huser, view, nullptr, false, nullptr);
 }
 
 int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command) {
   const int result = VideoNetClient_StreamMediaControl(hStream, command);
-  // Once the SDK has stopped the stream no callback of it runs: its decoder state can go.
-  if (result == 0 && command == kStreamStop) {
-    g_stream_registry.StreamStopped(StreamFamily::VideoNetClient, hStream);
-  }
+  if (result == 0) StreamControlled(StreamFamily::VideoNetClient, hStream, command);
   return PrintResultLine("VideoNetClient_StreamMediaControl", result);
 }
 
 int kvVideoNetClient_HistoryStreamCB(int64_t hStream, int huser, int slot) {
-  if (const int refused =
-          RegisterPlaybackStream({StreamFamily::VideoNetClient, hStream, huser}, slot)) {
-    return refused;
-  }
+  if (const int refused = CheckPlaybackSlot(slot)) return refused;
   const int result =
       VideoNetClient_HistoryStreamCB(hStream, historyStreamCallback, IntUserData(slot));
-  if (result == 0) g_callback_streams.Add(false, hStream);
   PrintStdResultLine("VideoNetClient_HistoryStreamCB", result);
-  return result;
+  if (result != 0) return result;
+  g_callback_streams.Add(false, hStream);
+  RegisterPlaybackStream({StreamFamily::VideoNetClient, hStream, huser}, slot);
+  return 0;
 }
 
 int kvVideoNetClient_DeviceProbeStopV2(void) {

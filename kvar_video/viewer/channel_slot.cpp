@@ -29,3 +29,27 @@ void ChannelSlot::Reset() {
   ClearVideo();
   sourceType = SlotSource_None;
 }
+
+void ChannelSlot::MovePictureTo(ChannelSlot& to) {
+  PictureBuffer picture;
+  int rows = 0, cols = 0, source = SlotSource_None;
+  {
+    std::lock_guard<std::mutex> lock(frameMutex);
+    if (!hasVideo) return;
+    picture.swap(pixels);
+    rows = frameMat.rows;
+    cols = frameMat.cols;
+    source = sourceType;
+    frameMat = cv::Mat();
+    hasVideo = false;
+    newFrame = false;
+  }
+  std::lock_guard<std::mutex> lock(to.frameMutex);
+  if (to.hasVideo) return;
+  to.pixels.swap(picture);
+  to.frameMat = cv::Mat(rows, cols, CV_8UC(kPictureBytesPerPixel), to.pixels.data());
+  to.arrivalNs = 0;  // shown before: no latency to measure
+  to.sourceType = source;
+  to.hasVideo = true;
+  to.newFrame = true;
+}

@@ -36,10 +36,6 @@ class ChannelSlot {
   std::atomic<int> huser{0};
   std::atomic<int> view_channel{0};
   std::atomic<int> streamFamily{SlotSource_None};
-  // Set by the close that stopped and disconnected the stream, cleared by the registration that
-  // gives the slot a stream. A later close must not reach the SDK: it may have handed the same
-  // handle number to another stream since.
-  std::atomic<bool> streamEnded{false};
   PictureBuffer pixels;         // the latest picture in the picture layout
   cv::Mat frameMat;             // geometry of pixels: rows = height, cols = width
   int64_t arrivalNs = 0;        // when the SDK handed over the frame of the picture in pixels
@@ -56,8 +52,9 @@ class ChannelSlot {
   // frame mutex). The identity and the source stay, so the view keeps its slot and shows its
   // title.
   void ClearVideo();
-  // True for the one close that ends the slot's stream; false once it has ended.
-  bool EndStream() { return !streamEnded.exchange(true); }
+  // Hands this slot's picture to to, which shows it until a picture of its own arrives (nothing
+  // when to has one already or this slot has none). Takes the two frame mutexes one at a time.
+  void MovePictureTo(ChannelSlot& to);
   // A slot handed to another stream: ClearVideo, and no source either, so nothing of the last
   // stream speaks for the next one.
   void Reset();

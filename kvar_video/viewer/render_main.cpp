@@ -5,7 +5,16 @@
 #include "ui_center.h"
 #include "wall_state.h"
 
-RenderMain::RenderMain() : state_(std::make_unique<WallState>()) {
+namespace {
+
+uint64_t NextViewerSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1);
+}
+
+}  // namespace
+
+RenderMain::RenderMain() : serial(NextViewerSerial()), state_(std::make_unique<WallState>()) {
   zoomMouse.Clear();
   dragMouse.Clear();
 }

@@ -126,8 +126,9 @@ class RenderMain : public SOpenGl {
   // Index = channel slot = decoder channel.
   std::array<ChannelSlot, kChannelSlotCount> channelSlots;
   ViewChannelMap m_video_map;
-  // The popup menu's command on its way to the window procedure.
-  MenuCommandTicket menuCommand;
+  // Tells viewers apart for as long as the process runs: a new one may take a freed one's
+  // address, and a menu's command must not reach the viewer that replaced the menu's.
+  const uint64_t serial;
   // Render thread only; which slot each one shows is the wall's own bookkeeping.
   std::array<uint32_t, kTextureCount> textures{};
   // 0 uploads on every frame until the host sets a pace.

@@ -15,18 +15,23 @@ const char16_t kLowText[] = u"\uC800\uD654\uC9C8";   // "low quality"
 const char16_t kHighText[] = u"\uACE0\uD654\uC9C8";  // "high quality"
 const char16_t kExitText[] = u"\uB2EB\uAE30";        // "close"
 
-// The view a command acts on: the one its menu was opened on, else the selected view.
-int CommandView(RenderMain& viewer, UINT id) {
-  const int menuView = viewer.menuCommand.Redeem(id);
-  if (menuView >= 0) return menuView;
-  const auto lock = viewer.LockUi();
-  return viewer.selectedView - 1;
+MenuCommandTicket& Ticket() {
+  static MenuCommandTicket* ticket = new MenuCommandTicket;
+  return *ticket;
 }
 
-// The slot that view shows, or -1.
-int SlotOfView(const RenderMain& viewer, int view) {
-  const int slot = viewer.m_video_map.Find(view);
-  return slot >= 0 && slot < RenderMain::kChannelSlotCount ? slot : -1;
+// The view a command acts on: the one its menu was opened on, else the selected view; -1 for
+// none (the menu's viewer is gone).
+int CommandView(RenderMain& viewer, UINT id) {
+  const int menuView = Ticket().Redeem(id, viewer.serial);
+  if (menuView >= 0) return menuView;
+  if (menuView == MenuCommandTicket::kOtherViewer) {
+    LogPrint("Menu command %d ignored: its menu belonged to a viewer that was replaced",
+             static_cast<int>(id));
+    return -1;
+  }
+  const auto lock = viewer.LockUi();
+  return viewer.selectedView - 1;
 }
 
 void ChangeQuality(StreamQuality quality) {
@@ -34,30 +39,24 @@ void ChangeQuality(StreamQuality quality) {
   if (!viewer) return;
   const bool high = quality == StreamQuality_High;
   const int view = CommandView(*viewer, high ? ID_MENU_HIGH : ID_MENU_LOW);
-  const int slot = SlotOfView(*viewer, view);
-  if (slot < 0) return;
-  ChannelSlot& s = viewer->channelSlots[slot];
-  ViewStreams& streams = LibraryViewStreams();
-  StreamIdentity id{};
-  // Only a live stream has a quality to change; a playback slot keeps what the host chose, and
-  // a closed view has none.
-  if (s.streamEnded.load() || !streams.StreamOfSlot(s, &id) || !streams.IsLiveSlot(id, slot)) {
-    return;
-  }
-  const int channel = s.view_channel.load();
+  if (view < 0) return;
+  // Only a running live stream has a quality to change; a playback slot keeps what the host
+  // chose, and a closed view has none.
+  SlotStream old;
+  if (!g_stream_registry.BeginChange(view, *viewer, &old)) return;
   if (high) {
     LogTrace("idx_key  : %d,", view);
-    LogTrace("idx_view  : %d,", slot);
-    LogTrace("view_channel  : %d,", channel);
+    LogTrace("idx_view  : %d,", old.slot);
+    LogTrace("view_channel  : %d,", old.deviceChannel);
   }
   WriteLogFile(kExportLogFile,
                std::string(high ? "ConMenu_Resolution_HIGH" : "ConMenu_Resolution_LOW") +
-                   "  key : " + std::to_string(view) + ", channel : " + std::to_string(channel) +
-                   ", view : " + std::to_string(slot));
-  if (high && id.family == StreamFamily::VideoNetClient) {
-    WriteLogFile(kExportLogFile, "huser : " + std::to_string(id.huser));
+                   "  key : " + std::to_string(view) + ", channel : " +
+                   std::to_string(old.deviceChannel) + ", view : " + std::to_string(old.slot));
+  if (high && old.id.family == StreamFamily::VideoNetClient) {
+    WriteLogFile(kExportLogFile, "huser : " + std::to_string(old.id.huser));
   }
-  streams.ReplaceStream(id, channel, quality, view);
+  LibraryViewStreams().ReplaceStream(*viewer, old, quality, view);
 }
 
 }  // namespace
@@ -87,21 +86,23 @@ void ShowViewMenu(RenderMain& viewer, int view) {
                                                        cursor.x, cursor.y, 0, window, nullptr));
   DestroyMenu(menu);
   if (chosen == 0) return;
-  viewer.menuCommand.Issue(chosen, view);
+  Ticket().Issue(chosen, view, viewer.serial);
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
 
-void MenuCommandTicket::Issue(UINT id, int view) {
-  ticket_.store(static_cast<uint64_t>(id) << 32 | static_cast<uint32_t>(view));
+void MenuCommandTicket::Issue(UINT id, int view, uint64_t viewer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_ = true;
+  id_ = id;
+  view_ = view;
+  viewer_ = viewer;
 }
 
-int MenuCommandTicket::Redeem(UINT id) {
-  uint64_t held = ticket_.load();
-  while (held != 0 && held >> 32 == id) {
-    if (ticket_.compare_exchange_weak(held, 0))
-      return static_cast<int>(static_cast<uint32_t>(held));
-  }
-  return -1;
+int MenuCommandTicket::Redeem(UINT id, uint64_t viewer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!held_ || id_ != id) return kNoMenu;
+  held_ = false;
+  return viewer_ == viewer ? view_ : kOtherViewer;
 }
 
 void ConMenu_Resolution_LOW() { ChangeQuality(StreamQuality_Low); }
@@ -111,16 +112,10 @@ void ConMenu_Resolution_HIGH() { ChangeQuality(StreamQuality_High); }
 void ConMenu_Exit(HWND hostWindow, LPARAM lParam) {
   const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
   if (!viewer) return;
-  const int slot = SlotOfView(*viewer, CommandView(*viewer, ID_MENU_EXIT));
-  if (slot < 0) return;
-  ChannelSlot& s = viewer->channelSlots[slot];
-  ViewStreams& streams = LibraryViewStreams();
-  StreamIdentity id{};
+  const int view = CommandView(*viewer, ID_MENU_EXIT);
+  if (view < 0) return;
+  int slot = -1;
   // A stream closed before is not stopped again: its handle may be another stream's by now.
-  if (!streams.StreamOfSlot(s, &id) || !streams.StopStream(id, slot)) return;
-  {
-    const auto lock = viewer->LockUi();
-    s.ClearVideo();
-  }
+  if (LibraryViewStreams().CloseView(*viewer, view, &slot) != ViewClose::kClosed) return;
   if (hostWindow) PostMessageW(hostWindow, MSG_VIEW_CLOSED, static_cast<WPARAM>(slot), lParam);
 }

@@ -6,11 +6,12 @@
 // SDKs.
 //
 // A command that an open menu produced acts on the view the menu was opened on, whatever the
-// selection has become meanwhile; a command that no menu produced (a host that posts WM_COMMAND
-// for its own toolbar or keys) acts on the selected view.
+// selection has become meanwhile, and does nothing once that menu's viewer has been replaced; a
+// command that no menu produced (a host that posts WM_COMMAND for its own toolbar or keys) acts
+// on the selected view.
 #pragma once
 
-#include <atomic>
+#include <mutex>
 #include <cstdint>
 
 #include "win32.h"
@@ -26,16 +27,24 @@ inline constexpr UINT ID_MENU_EXIT = 2000;
 // command's lParam.
 inline constexpr UINT MSG_VIEW_CLOSED = 2000;
 
-// The command a menu produced and the view it was opened on, from the choice until the window
-// procedure runs the command. Lock-free: the menu's thread issues, the window's thread redeems.
+// The command a menu produced, the view it was opened on and that view's viewer, from the
+// choice until the window procedure runs the command. The menu's thread issues, the window's
+// thread redeems; one menu is open at a time.
 class MenuCommandTicket {
  public:
-  void Issue(UINT id, int view);
-  // The view of the issued command id, which is withdrawn then; -1 when no menu produced it.
-  int Redeem(UINT id);
+  static constexpr int kNoMenu = -1;     // no menu produced the command
+  static constexpr int kOtherViewer = -2;  // a menu of a viewer since replaced did
+
+  void Issue(UINT id, int view, uint64_t viewer);
+  // The view of the issued command id for viewer, which is withdrawn then, or a value above.
+  int Redeem(UINT id, uint64_t viewer);
 
  private:
-  std::atomic<uint64_t> ticket_{0};  // id in the high half, view in the low; 0 for none
+  std::mutex mutex_;
+  bool held_ = false;  // guarded by mutex_, as are the three below
+  UINT id_ = 0;
+  int view_ = 0;
+  uint64_t viewer_ = 0;
 };
 
 // Shows the menu for view at the cursor, with the current quality of its slot checked, and

@@ -12,7 +12,7 @@
 #include "library_globals.h"
 #include "log_file.h"
 #include "render_main.h"
-#include "stream_close.h"
+#include "view_streams.h"
 #include "wall_state.h"
 
 namespace {
@@ -59,21 +59,9 @@ int kvVideoClose(int view) {
   WriteLogFile(kExportLogFile, "kvVideoClose");
   const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
   if (!viewer) return -1;
-  const int slot = viewer->m_video_map.Find(view);
-  if (slot < 0 || slot >= RenderMain::kChannelSlotCount) return -1;
-  ChannelSlot& s = viewer->channelSlots[slot];
-  // The registration recorded the stream's SDK; the first picture's source says the same.
-  const int source = s.sourceType.load();
-  const int family = source != SlotSource_None ? source : s.streamFamily.load();
-  if (family != SlotSource_VideoNetClient && family != SlotSource_P2P) return -1;
+  int slot = -1;
   // Closed before: the view stays closed, and the handle is no longer ours to stop.
-  if (!s.EndStream()) return 0;
-  CloseSlotStream(slot, family, s.hStream.load());
-  {
-    const auto lock = viewer->LockUi();
-    s.ClearVideo();
-  }
-  return 0;
+  return LibraryViewStreams().CloseView(*viewer, view, &slot) == ViewClose::kNoStream ? -1 : 0;
 }
 
 void kvVideoGLSetMonitor(int columns, int rows) {

@@ -111,11 +111,18 @@ TEST(StreamRegistry, ReusesReleasedSlotsOldestFirstOnceTheUnusedOnesAreGone) {
   // Every other slot handed out, to views 1 to 1986; view 1 is then closed (slot 14).
   for (int view = 1; view <= 1986; ++view) ASSERT_EQ(reg(stream(), view), 13 + view);
   const StreamIdentity closed{StreamFamily::VideoNetClient, next - 1986, 1};
-  registry.ReleaseSlot(14, closed.family, closed.hStream);
+  SlotStream ended;
+  ASSERT_EQ(registry.EndViewStream(1, *viewer, &ended), StreamRegistry::Ending::kEnded);
+  EXPECT_EQ(ended.slot, 14);
+  EXPECT_EQ(ended.id, closed);
   EXPECT_EQ(registry.FindSlot(closed), -1);
+  EXPECT_EQ(registry.EndViewStream(1, *viewer, &ended), StreamRegistry::Ending::kAlreadyEnded);
   // A host plays back into released slot 11.
   SlotRegistration playback;
-  registry.RegisterPlayback({StreamFamily::P2P, 77, 2}, 11, *viewer, &playback);
+  StreamIdentity displaced{};
+  EXPECT_FALSE(registry.RegisterPlayback({StreamFamily::P2P, 77, 2}, 11, *viewer, &playback,
+                                         &displaced))
+      << "no live stream held it";
 
   const struct {
     const char* what;

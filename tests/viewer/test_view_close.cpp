@@ -70,7 +70,6 @@ TEST(ViewClose, AP2PViewClosesOnceAndASecondCloseSparesTheStreamThatReusedItsHan
     EXPECT_EQ(SdkCalls(), (std::vector<std::string>{"ZWP2PVNClient_StreamMediaControl " + h + " 2",
                                                     "ZWP2PVNClient_RealStreamDisconnect " + h}));
     EXPECT_FALSE(slot.hasVideo.load());
-    EXPECT_TRUE(slot.streamEnded.load());
     EXPECT_TRUE(wall.Shows([&] { return !CellShows(wall, row.view, row.channel); }));
     // A quality change of the closed view does nothing: it has no stream left to change.
     SdkSim_ClearLog();
