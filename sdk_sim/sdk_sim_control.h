@@ -96,6 +96,13 @@ SDK_SIM_API void SdkSim_SetLargeHandles(int on);
  * does nothing else. Calls arm one failure each; they are used up in order. Returns -2 for a
  * null name or code 0. */
 SDK_SIM_API int SdkSim_FailNext(const char* function, int code);
+/* The next call of the named SDK function waits, before it does anything (an armed failure
+ * included), until SdkSim_ReleaseHeld names it, so a test can act while a caller is inside that
+ * call. SdkSim_WaitHeld returns 1 once such a call waits, 0 after timeout_ms. SdkSim_Reset lets
+ * held calls go. SdkSim_HoldNext returns -2 for a null name. */
+SDK_SIM_API int SdkSim_HoldNext(const char* function);
+SDK_SIM_API int SdkSim_WaitHeld(const char* function, int timeout_ms);
+SDK_SIM_API void SdkSim_ReleaseHeld(const char* function);
 /* Queues count bad frames of a kind on a stream of either SDK; they are delivered in the stream's
  * order ahead of its next regular frame, with no key-frame flag. Returns 0, -2 for a bad kind or
  * count, -3 for an unknown stream. */

@@ -66,6 +66,11 @@ void CallbackStreams::Clear(bool p2p) {
   (p2p ? p2p_ : vnc_).clear();
 }
 
+size_t CallbackStreams::Size() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return vnc_.size() + p2p_.size();
+}
+
 void CallbackStreams::StopAll() {
   std::unordered_set<int64_t> vnc, p2p;
   {

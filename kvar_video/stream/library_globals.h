@@ -27,6 +27,7 @@ class CallbackStreams {
   void Clear(bool p2p);
   // StreamMediaControl(stream, 2) on each, which returns once no callback of it runs.
   void StopAll();
+  size_t Size();
 
  private:
   std::mutex mutex_;

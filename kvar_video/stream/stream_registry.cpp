@@ -150,6 +150,9 @@ bool StreamRegistry::Commit(const Reservation& res, const StreamIdentity& id, in
     if (!(r.id == id) && key_decoder_map.count(r.id) == 0) ForgetLocked(r.id);
     ++stats_.reused;
   }
+  // The view goes dark for no frame: the old picture stays until the new stream's first (moved
+  // before the view follows, so no frame draws the new slot without it).
+  if (replacing) viewer.channelSlots[replacing->slot].MovePictureTo(s);
   viewer.m_video_map.Set(view, slot);
   key_decoder_map[id] = slot;
   r = SlotRecord{};
@@ -163,8 +166,6 @@ bool StreamRegistry::Commit(const Reservation& res, const StreamIdentity& id, in
   s.quality = Lookup(key_quality_map, id);
   if (out) *out = SlotRegistration{slot, s.view_channel, s.quality};
   if (replacing) {
-    // The view goes dark for no frame: the old picture stays until the new stream's first.
-    viewer.channelSlots[replacing->slot].MovePictureTo(s);
     ReleaseLocked(replacing->slot, viewer);
   } else if (InRange(previous) && previous != slot && !viewer.m_video_map.MapsSlot(previous)) {
     // The view's earlier stream is no longer shown anywhere: its slot goes back to the pool.
@@ -215,6 +216,9 @@ void StreamRegistry::ReleaseLocked(int slot, RenderMain& viewer) {
   if (r.use != Use::Live) return;
   const auto it = key_decoder_map.find(r.id);
   if (it != key_decoder_map.end() && it->second == slot) key_decoder_map.erase(it);
+  // A stopped stream that loses its slot is on its way out (the host disconnects it at the SDK
+  // itself): what its connect recorded would never be read again.
+  if (r.stopped && key_decoder_map.count(r.id) == 0) ForgetLocked(r.id);
   r.use = Use::Released;
   r.ended = true;
   r.busy = false;

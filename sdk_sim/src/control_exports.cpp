@@ -59,6 +59,21 @@ int SdkSim_FailNext(const char* function, int code) {
   return sdksim::kOk;
 }
 
+int SdkSim_HoldNext(const char* function) {
+  if (!function) return sdksim::kErrArgument;
+  sim().holds.arm(function);
+  sim().control(std::string("SdkSim_HoldNext ") + function);
+  return sdksim::kOk;
+}
+
+int SdkSim_WaitHeld(const char* function, int timeout_ms) {
+  return function && sim().holds.waitHeld(function, timeout_ms) ? 1 : 0;
+}
+
+void SdkSim_ReleaseHeld(const char* function) {
+  if (function) sim().holds.release(function);
+}
+
 int SdkSim_InjectFrames(int64_t stream, int kind, int count) {
   if (kind < SDK_SIM_BAD_19_BYTES || kind > SDK_SIM_BAD_OVERSIZE || count < 1 || count > 1000)
     return sdksim::kErrArgument;

@@ -30,6 +30,7 @@ void Simulator::reset() {
   handles.setLarge(false);
   handles.reuseNext(0);
   fails.clear();
+  holds.clear();
   delivery.poison.store(false);
   log.clear();
 }

@@ -8,6 +8,7 @@
 #include "device_probe.h"
 #include "fail_points.h"
 #include "handle_counter.h"
+#include "hold_points.h"
 #include "loop_cache.h"
 #include "network.h"
 #include "sdk_instance.h"
@@ -19,9 +20,11 @@ class SIM_INTERNAL Simulator {
   static Simulator& get();
   ~Simulator();
 
-  // Runs one SDK call: an armed failure replaces it; either way one log line records it.
+  // Runs one SDK call: a held call waits first; an armed failure replaces it; either way one
+  // log line records it.
   template <typename Body>
   int call(const char* function, const std::string& arguments, Body&& body) {
+    holds.pass(function);
     int result;
     std::string extra;
     if (std::optional<int> armed = fails.take(function))
@@ -39,6 +42,7 @@ class SIM_INTERNAL Simulator {
   // Declared in the order of construction; destroyed the other way round, the SDKs first.
   CallLog log;
   FailPoints fails;
+  HoldPoints holds;
   Network network;
   LoopCache loops;
   DeliveryContext delivery{loops};

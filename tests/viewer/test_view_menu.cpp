@@ -360,6 +360,28 @@ TEST_F(ViewMenu, AMenusCommandActsOnItsViewAndAnyOtherOnTheSelectedView) {
   EXPECT_EQ(calls.front(), stopSecond) << "the selected view";
 }
 
+// A viewer replaced while its menu is open takes its menu's command with it: the new viewer's
+// views, whatever the selection there, are not touched.
+TEST_F(ViewMenu, ACommandOfAMenuWhoseViewerWasReplacedDoesNothing) {
+  StartView(Family::VideoNetClient, false, 3, true, 3);
+  const std::shared_ptr<RecordingViewer> menuViewer = viewer_;
+  ASSERT_FALSE(OpenMenuOn(3).empty());
+  viewer_ = InstallViewer(false);
+  const Started shown = StartView(Family::VideoNetClient, false, 0, true, 5);
+  SdkSim_ClearLog();
+  HostNotifications();
+  const int closed = menuViewer->menusClosed.load();
+  ASSERT_TRUE(platform_test::ChooseMenuItem(ID_MENU_EXIT));
+  ASSERT_TRUE(WaitUntil([&] { return menuViewer->menusClosed.load() > closed; }));
+  SyncVideoThread();
+  EXPECT_EQ(SdkCalls(), std::vector<std::string>{});
+  for (const auto& r : HostNotifications()) EXPECT_NE(r.message, MSG_VIEW_CLOSED);
+  const int64_t stored = viewer_->stats.picturesStored.load();
+  EXPECT_TRUE(WaitUntil([&] { return viewer_->stats.picturesStored.load() > stored + 5; }))
+      << "the new viewer's view 0 goes on";
+  EXPECT_EQ(viewer_->m_video_map.Find(0), shown.slot);
+}
+
 TEST_F(ViewMenu, CommandsOnAViewWithoutALiveStreamDoNothing) {
   // View 0: its slot was taken over by a playback registration of another stream.
   const Started live = StartView(Family::VideoNetClient, false, 0);
