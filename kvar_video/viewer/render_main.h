@@ -142,7 +142,7 @@ class RenderMain : public SOpenGl {
   // The init hook's end: the kept settings, the panel fitted to the window, and `initialised`.
   void ApplyPendingSettings();
   void FitPanelToWindow();
-  // Gives the textures to the slots that the views show, freeing those of slots no view shows.
+  // Gives the textures to the slots that this frame draws, freeing those of all other slots.
   void AssignTextures();
   void FreeTexture(int texture);
   void DrawZoomedView();

@@ -117,14 +117,18 @@ void RenderMain::AssignTextures() {
     st.wantedStamp[slot] = stamp;
     st.wanted[st.wantedCount++] = slot;
   };
-  // What this frame draws comes first, then every grid view, so that going back to the grid
-  // finds its pictures in place.
+  // Only what this frame draws (the drag preview is of a view with a shown cell): a picture no
+  // cell shows costs no upload. A view shown again gets its current picture on its first frame.
   if (controlTopBar->mode == Control_TopBar::Mode_Single) {
     want(0);
   } else if (zoomed) {
     want(m_video_map.Find(selectedView - 1));
+  } else {
+    Rect r;
+    for (int view = 0; view < kViewCount; ++view) {
+      if (CellRect(uiCenter->cellFrames[view], &r)) want(m_video_map.Find(view));
+    }
   }
-  for (int view = 0; view < kViewCount; ++view) want(m_video_map.Find(view));
 
   for (int t = 0; t < kTextureCount; ++t) {
     const int slot = st.textureSlot[t];

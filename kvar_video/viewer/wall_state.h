@@ -20,8 +20,8 @@ struct WallState {
   // texture holds a picture of (-1 free), slotTexture the way back (-1 none).
   std::array<int, RenderMain::kTextureCount> textureSlot;
   std::array<int16_t, RenderMain::kChannelSlotCount> slotTexture;
-  // The slots this frame's views show, most wanted first (what the mode draws, then the grid);
-  // wantedStamp[slot] == stamp marks them without clearing the array every frame.
+  // The slots this frame draws; wantedStamp[slot] == stamp marks them without clearing the array
+  // every frame.
   std::array<int, RenderMain::kTextureCount> wanted{};
   int wantedCount = 0;
   std::array<uint32_t, RenderMain::kChannelSlotCount> wantedStamp{};

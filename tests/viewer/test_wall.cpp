@@ -213,6 +213,70 @@ TEST(Wall, UploadPassesFollowTheUpdateDelay) {
   kvVideoUpdateDelay(0);
 }
 
+// A click and a double click on a cell, as a host forwards them: its view is selected and zoomed.
+void ZoomInto(Point cell) {
+  for (const KeyEvent e :
+       {KeyEvent_LButtonDown, KeyEvent_LButtonUp, KeyEvent_LButtonDblClk, KeyEvent_LButtonUp}) {
+    kvVideoGLEvent(e, cell.x, cell.y, 0);
+  }
+}
+
+// The wall's counters of uploads and of pictures drawn, read between two frames.
+struct UploadCounts {
+  int64_t uploaded, drawn;
+};
+UploadCounts ReadUploadCounts(RenderMain& viewer) {
+  const auto lock = viewer.LockUi();
+  return {viewer.stats.picturesUploaded.load(), viewer.stats.picturesDrawn.load()};
+}
+
+// Sixteen live views and a playback into slot 0, and one picture on the window at a time: no
+// frame uploads more pictures than it draws, however many streams the wall holds, and the one
+// shown keeps coming.
+TEST(Wall, OnlyThePicturesThatTheFramesDrawAreUploaded) {
+  constexpr int kViews = 16, kPlayback = 9;
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  for (int view = 0; view < kViews; ++view) recorder.Show(view, view);
+  recorder.PlayInto(kPlayback, 0);
+  const struct {
+    const char* what;
+    std::function<void()> enter;
+    int channel;  // what fills the window
+  } rows[] = {
+      {"a 1 x 1 grid", [] { kvVideoGLSetMonitor(1, 1); }, 0},
+      {"the single view", [] { kvVideoMode(1); }, kPlayback},
+      {"view 5 zoomed out of a 4 x 4 grid",
+       [&] {
+         kvVideoMode(0);
+         kvVideoGLSetMonitor(4, 4);
+         ASSERT_TRUE(wall.Shows([&] { return CellShows(wall, 5, 5, 4, 4); }));
+         ZoomInto(InCell(5, 4, 4));
+       },
+       5},
+  };
+  for (const auto& row : rows) {
+    row.enter();
+    const Point spots[] = {{20, 40}, {kWidth - 20, 40}, {kWidth / 2, 300}};
+    ASSERT_TRUE(wall.Shows([&] {
+      for (const Point& p : spots)
+        if (!Near(wall.At(p.x, p.y), ChannelRgb(row.channel))) return false;
+      return true;
+    })) << row.what
+        << ": the window shows channel " << row.channel;
+    const UploadCounts before = ReadUploadCounts(*wall.viewer);
+    const int frames = wall.probe->Captures();
+    ASSERT_TRUE(WaitUntil([&] { return wall.probe->Captures() >= frames + 30; }));
+    const UploadCounts after = ReadUploadCounts(*wall.viewer);
+    const int64_t uploaded = after.uploaded - before.uploaded;
+    const int64_t drawn = after.drawn - before.drawn;
+    EXPECT_GE(drawn, 30) << row.what << ": one picture a frame";
+    EXPECT_LE(uploaded, drawn) << row.what;
+    EXPECT_GT(uploaded, 0) << row.what << ": the shown picture keeps coming";
+  }
+}
+
 // A wall that reconnects its views for days: 16 views registered again 135 times over (2,176
 // live registrations, past the 1,990 slots that are never used before), half of them P2P. A
 // third of the views are closed first, a third have their old stream stopped and disconnected
