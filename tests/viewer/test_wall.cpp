@@ -277,6 +277,80 @@ TEST(Wall, OnlyThePicturesThatTheFramesDrawAreUploaded) {
   }
 }
 
+// Connects streams that never start into views that no cell has, until every slot has been
+// handed out once: from then on a registration reuses a slot.
+void UseUpTheUnusedSlots(Recorder& recorder) {
+  constexpr int64_t kLiveSlots = kChannelSlotCount - StreamRegistry::kFirstLiveSlot;
+  KvVideoStats stats{};
+  kvVideoGetStats(&stats);
+  for (int64_t n = stats.slotsHandedOut; n < kLiveSlots; ++n) {
+    recorder.Show(static_cast<int>(n % 16), static_cast<int>(1000 + n), /*start=*/false);
+  }
+  kvVideoGetStats(&stats);
+  ASSERT_EQ(stats.slotsHandedOut, kLiveSlots);
+}
+
+// With a pace set, view 0's slot is emptied and filled by a new stream between two frames (the
+// UI lock, held across the hand-over, keeps every frame out of it): no frame after it shows the
+// last stream's picture, and the new one shows without waiting for the next paced upload.
+TEST(Wall, ASlotHandedToAnotherStreamBetweenTwoFramesNeverShowsItsLastPicture) {
+  constexpr int kPaceMs = 5000;
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  kvVideoGLSetMonitor(1, 1);
+  const Point p = InCell(0, 1, 1);
+  int last = 1;
+  recorder.Show(last, 0);
+  ASSERT_TRUE(wall.Shows([&] { return Near(wall.At(p.x, p.y), ChannelRgb(last)); }));
+  const int slot = wall.viewer->m_video_map.Find(0);
+  UseUpTheUnusedSlots(recorder);
+
+  const struct {
+    const char* what;
+    bool closeFirst;
+    int channel;
+  } rows[] = {
+      {"view 0 registered again once every slot is in use", false, 2},
+      {"view 0 closed, then registered again", true, 3},
+  };
+  for (const auto& row : rows) {
+    kvVideoUpdateDelay(kPaceMs);
+    int seen = 0;
+    {
+      const auto lock = wall.viewer->LockUi();
+      if (row.closeFirst) {
+        ASSERT_EQ(kvVideoClose(0), 0) << row.what;
+      }
+      recorder.Show(row.channel, 0);
+      ASSERT_EQ(wall.viewer->m_video_map.Find(0), slot) << row.what << ": the slot is reused";
+      ASSERT_TRUE(WaitUntil([&] {
+        return SlotShowsChannel(wall.viewer->channelSlots[slot], 640, 360, row.channel);
+      })) << row.what
+          << ": the new stream's first picture";
+      seen = wall.probe->Captures();
+    }
+    const auto handedOver = std::chrono::steady_clock::now();
+    int checked = 0, stale = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const int captures = wall.probe->Captures();
+      if (captures == seen) return false;
+      seen = captures;
+      ++checked;
+      const Rgb at = wall.At(p.x, p.y);
+      if (Near(at, ChannelRgb(last))) ++stale;
+      return Near(at, ChannelRgb(row.channel));
+    })) << row.what;
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - handedOver)
+                              .count();
+    EXPECT_EQ(stale, 0) << row.what << ": frames with the last stream's picture, of " << checked;
+    EXPECT_LT(waitedMs, kPaceMs / 2) << row.what << ": the new picture waited for a paced upload";
+    kvVideoUpdateDelay(0);
+    last = row.channel;
+  }
+}
+
 // A wall that reconnects its views for days: 16 views registered again 135 times over (2,176
 // live registrations, past the 1,990 slots that are never used before), half of them P2P. A
 // third of the views are closed first, a third have their old stream stopped and disconnected
