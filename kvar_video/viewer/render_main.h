@@ -145,6 +145,9 @@ class RenderMain : public SOpenGl {
   // Gives the textures to the slots that this frame draws, freeing those of all other slots.
   void AssignTextures();
   void FreeTexture(int texture);
+  // Keeps the zoomed view's pan within the limits of the current window size (UI lock): after
+  // each input, and in each frame, since the window may have shrunk since the last input.
+  void ClampZoomPan();
   void DrawZoomedView();
   void DrawSingleView();
   void ShowBigTitleOver(const SWindow& area);

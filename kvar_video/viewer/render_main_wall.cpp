@@ -316,6 +316,8 @@ void RenderMain::DrawZoomedView() {
   glPushMatrix();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
+  // A zoom below 1.0 has no limits; it is cleared below.
+  if (zoomMouse.GetZoomLevel() >= 1.0) ClampZoomPan();
   double z = zoomMouse.GetZoomLevel();
   const DPoint pan = zoomMouse.GetPosMove();
   glOrtho(-W / 2 - z * pan.x, W / 2 - z * pan.x, z * pan.y - H / 2, z * pan.y + H / 2, -W, W);

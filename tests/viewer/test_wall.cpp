@@ -1,6 +1,7 @@
 // The video wall on a real window (Xvfb, Mesa): pictures of simulated channels read back from
 // the frames in their cells, the selection outline, closed views, the single view, grid and size
-// changes, and what the upload pass takes.
+// changes (a zoomed view's too), and what the upload pass takes: only what the frames draw, and
+// never a reused slot's last picture.
 #include <gtest/gtest.h>
 
 #include "channel_slot.h"
@@ -348,6 +349,45 @@ TEST(Wall, ASlotHandedToAnotherStreamBetweenTwoFramesNeverShowsItsLastPicture) {
     EXPECT_LT(waitedMs, kPaceMs / 2) << row.what << ": the new picture waited for a paced upload";
     kvVideoUpdateDelay(0);
     last = row.channel;
+  }
+}
+
+// A view zoomed 2.2 times and panned right as far as its limit lets, in its window and in the
+// window made half as wide and high: the picture covers both edges.
+TEST(Wall, AZoomedViewPannedToItsLimitStillCoversAWindowMadeSmaller) {
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  recorder.Show(3, 0);
+  ASSERT_TRUE(wall.Shows([&] { return CellShows(wall, 0, 3); }));
+  ZoomInto(InCell(0, 2, 2));
+  for (int notch = 0; notch < 5; ++notch) kvVideoGLEvent(KeyEvent_MouseWheel, 320, 240, 120);
+  kvVideoGLEvent(KeyEvent_LButtonDown, 100, 240, 0);
+  kvVideoGLEvent(KeyEvent_MouseMove, 600, 240, 0);
+  kvVideoGLEvent(KeyEvent_LButtonUp, 600, 240, 0);
+  {
+    const auto lock = wall.viewer->LockUi();
+    ASSERT_TRUE(wall.viewer->zoomed);
+    const double zoom = wall.viewer->zoomMouse.GetZoomLevel();
+    ASSERT_NEAR(zoom, 2.2, 1e-9);
+    ASSERT_NEAR(wall.viewer->zoomMouse.GetPosMove().x, 320 - 320 / zoom, 1e-6);
+  }
+
+  const struct {
+    const char* what;
+    int width, height;
+  } rows[] = {{"the window it was panned in", kWidth, kHeight},
+              {"the window made half as wide and high", kWidth / 2, kHeight / 2}};
+  for (const auto& row : rows) {
+    kvVideoGLResize(row.width, row.height);
+    const Point edges[] = {{2, row.height / 2}, {row.width - 3, row.height / 2}};
+    EXPECT_TRUE(wall.Shows([&] {
+      for (const Point& e : edges)
+        if (!Near(wall.At(e.x, e.y), ChannelRgb(3))) return false;
+      return true;
+    })) << row.what
+        << ": left edge " << testing::PrintToString(wall.At(edges[0].x, edges[0].y))
+        << ", right edge " << testing::PrintToString(wall.At(edges[1].x, edges[1].y));
   }
 }
 
