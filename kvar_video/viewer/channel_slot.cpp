@@ -18,6 +18,7 @@ void ChannelSlot::ClearVideo() {
   std::lock_guard<std::mutex> lock(frameMutex);
   hasVideo = false;
   newFrame = false;
+  videoGeneration.fetch_add(1);
   quality = StreamQuality_Unknown;
   // A closed view's picture is never drawn again; its slot may be one of hundreds.
   PictureBuffer().swap(pixels);

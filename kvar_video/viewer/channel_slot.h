@@ -41,6 +41,9 @@ class ChannelSlot {
   int64_t arrivalNs = 0;        // when the SDK handed over the frame of the picture in pixels
   // Set by each store, cleared by the upload that copies the picture.
   std::atomic<bool> newFrame{false};
+  // Raised by each ClearVideo (under the frame mutex): a picture stored since belongs to what
+  // came after, possibly another stream, even when no upload pass saw the slot without video.
+  std::atomic<uint32_t> videoGeneration{0};
 
   // Takes a decoded picture of rows x cols (PictureBytes(rows, cols) bytes) by swapping
   // buffers, so the decoder gets the slot's previous buffer back for its next picture. Nothing

@@ -143,9 +143,12 @@ class RenderMain : public SOpenGl {
   // The init hook's end: the kept settings, the panel fitted to the window, and `initialised`.
   void ApplyPendingSettings();
   void FitPanelToWindow();
-  // Gives the textures to the slots that the views show, freeing those of slots no view shows.
+  // Gives the textures to the slots that this frame draws, freeing those of all other slots.
   void AssignTextures();
   void FreeTexture(int texture);
+  // Keeps the zoomed view's pan within the limits of the current window size (UI lock): after
+  // each input, and in each frame, since the window may have shrunk since the last input.
+  void ClampZoomPan();
   void DrawZoomedView();
   void DrawSingleView();
   void ShowBigTitleOver(const SWindow& area);

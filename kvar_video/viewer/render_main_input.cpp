@@ -25,6 +25,14 @@ double ClampPan(double pan, int extent, double zoom) {
 
 }  // namespace
 
+void RenderMain::ClampZoomPan() {
+  const double z = zoomMouse.GetZoomLevel();
+  DPoint pan = zoomMouse.GetPosMove();
+  pan.x = ClampPan(pan.x, static_cast<int>(windowSize.width), z);
+  pan.y = ClampPan(pan.y, static_cast<int>(windowSize.height), z);
+  zoomMouse.SetPosMove(pan);
+}
+
 void RenderMain::OnGlKeyEvent(KeyEvent event, int x, int y, int delta) {
   if (!initialised) return;
   int menuFor = -1;
@@ -82,12 +90,8 @@ int RenderMain::HandleMouse(KeyEvent event, int x, int y, int value) {
   if (zoomed) {
     zoomMouse.SetMouseMode(MouseMode_Pan);
     zoomMouse.KeyEventFuncs(event, p, v);
-    const double z = zoomMouse.GetZoomLevel();
-    DPoint pan = zoomMouse.GetPosMove();
-    pan.x = ClampPan(pan.x, static_cast<int>(windowSize.width), z);
-    pan.y = ClampPan(pan.y, static_cast<int>(windowSize.height), z);
-    zoomMouse.SetPosMove(pan);
-    if (z <= 1.0) zoomMouse.SetZoomLevel(1.0);
+    ClampZoomPan();
+    if (zoomMouse.GetZoomLevel() <= 1.0) zoomMouse.SetZoomLevel(1.0);
   } else {
     zoomMouse.Clear();  // the next zoom starts whole, without pan
     dragMouse.SetMouseMode(MouseMode_Pan);

@@ -84,7 +84,8 @@ void RenderMain::FitPanelToWindow() {
 void RenderMain::GlUpdate() {
   state_->frameCpuStartNs = ThreadCpuNs();
   if (!initialised.load()) return;
-  // Every frame, paced or not: a slot that a view has just started to show needs its picture now.
+  // Every frame, paced or not: a slot that a view has just started to show, or one handed to
+  // another stream since its last upload, needs its picture now.
   AssignTextures();
   const int64_t elapsedMs = (SteadyNowNs() - last_update_ns.load()) / 1000000;
   const bool due = elapsedMs >= updateDelayMs.load();
@@ -117,14 +118,18 @@ void RenderMain::AssignTextures() {
     st.wantedStamp[slot] = stamp;
     st.wanted[st.wantedCount++] = slot;
   };
-  // What this frame draws comes first, then every grid view, so that going back to the grid
-  // finds its pictures in place.
+  // Only what this frame draws (the drag preview is of a view with a shown cell): a picture no
+  // cell shows costs no upload. A view shown again gets its current picture on its first frame.
   if (controlTopBar->mode == Control_TopBar::Mode_Single) {
     want(0);
   } else if (zoomed) {
     want(m_video_map.Find(selectedView - 1));
+  } else {
+    Rect r;
+    for (int view = 0; view < kViewCount; ++view) {
+      if (CellRect(uiCenter->cellFrames[view], &r)) want(m_video_map.Find(view));
+    }
   }
-  for (int view = 0; view < kViewCount; ++view) want(m_video_map.Find(view));
 
   for (int t = 0; t < kTextureCount; ++t) {
     const int slot = st.textureSlot[t];
@@ -134,7 +139,14 @@ void RenderMain::AssignTextures() {
   int free = 0;
   for (int k = 0; k < st.wantedCount; ++k) {
     const int slot = st.wanted[k];
-    if (st.slotTexture[slot] >= 0) continue;
+    const int held = st.slotTexture[slot];
+    if (held >= 0) {
+      // Emptied and filled between two frames: the texture holds the last stream's picture.
+      if (st.textureGeneration[held] != channelSlots[slot].videoGeneration.load()) {
+        st.mustUpload[held] = true;
+      }
+      continue;
+    }
     while (st.textureSlot[free] >= 0) ++free;
     st.textureSlot[free] = slot;
     st.slotTexture[slot] = static_cast<int16_t>(free);
@@ -185,6 +197,7 @@ void RenderMain::UploadTexture(int slot) {
     state_->textureHeight[t] = h;
   }
   glBindTexture(GL_TEXTURE_2D, 0);
+  state_->textureGeneration[t] = s.videoGeneration.load();
   // A picture shown again in a new texture is not a new picture for the latency figures.
   if (fresh) {
     state_->arrivalNs[t] = s.arrivalNs;
@@ -303,6 +316,8 @@ void RenderMain::DrawZoomedView() {
   glPushMatrix();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
+  // A zoom below 1.0 has no limits; it is cleared below.
+  if (zoomMouse.GetZoomLevel() >= 1.0) ClampZoomPan();
   double z = zoomMouse.GetZoomLevel();
   const DPoint pan = zoomMouse.GetPosMove();
   glOrtho(-W / 2 - z * pan.x, W / 2 - z * pan.x, z * pan.y - H / 2, z * pan.y + H / 2, -W, W);
@@ -355,9 +370,13 @@ void RenderMain::DrawTextureCentered(int cx, int cy, int width, int height, int 
 }
 
 void RenderMain::DrawQuad(int slot, float left, float top, float right, float bottom) {
-  // A slot can have video before the update hook has given it a texture with an image.
+  // A slot can have video before the update hook has given it a texture with an image, or be
+  // handed to another stream between this frame's update and its drawing.
   const int t = IsSlot(slot) ? state_->slotTexture[slot] : -1;
-  if (t < 0 || state_->textureWidth[t] == 0) return;
+  if (t < 0 || state_->textureWidth[t] == 0 ||
+      state_->textureGeneration[t] != channelSlots[slot].videoGeneration.load()) {
+    return;
+  }
   glBindTexture(GL_TEXTURE_2D, textures[t]);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

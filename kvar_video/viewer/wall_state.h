@@ -20,19 +20,20 @@ struct WallState {
   // texture holds a picture of (-1 free), slotTexture the way back (-1 none).
   std::array<int, RenderMain::kTextureCount> textureSlot;
   std::array<int16_t, RenderMain::kChannelSlotCount> slotTexture;
-  // The slots this frame's views show, most wanted first (what the mode draws, then the grid);
-  // wantedStamp[slot] == stamp marks them without clearing the array every frame.
+  // The slots this frame draws; wantedStamp[slot] == stamp marks them without clearing the array
+  // every frame.
   std::array<int, RenderMain::kTextureCount> wanted{};
   int wantedCount = 0;
   std::array<uint32_t, RenderMain::kChannelSlotCount> wantedStamp{};
   uint32_t stamp = 0;
-  // Per texture: its slot's picture must be uploaded although no new one came (just assigned),
-  // the picture size it was last given storage for (0: none), when the SDK handed over the
-  // frame of the picture it holds, whether a frame has drawn that picture yet, and whether this
-  // frame has.
+  // Per texture: its slot's picture must be uploaded although no new one came (just assigned,
+  // or its slot emptied and filled again), the picture size it was last given storage for (0:
+  // none), the slot's videoGeneration of the picture it holds, when the SDK handed over the
+  // frame of that picture, whether a frame has drawn it yet, and whether this frame has.
   std::array<bool, RenderMain::kTextureCount> mustUpload{};
   std::array<int, RenderMain::kTextureCount> textureWidth{};
   std::array<int, RenderMain::kTextureCount> textureHeight{};
+  std::array<uint32_t, RenderMain::kTextureCount> textureGeneration{};
   std::array<int64_t, RenderMain::kTextureCount> arrivalNs{};
   std::array<bool, RenderMain::kTextureCount> unshown{};
   std::array<bool, RenderMain::kTextureCount> drawnThisFrame{};

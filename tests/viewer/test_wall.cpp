@@ -1,6 +1,7 @@
 // The video wall on a real window (Xvfb, Mesa): pictures of simulated channels read back from
 // the frames in their cells, the selection outline, closed views, the single view, grid and size
-// changes, and what the upload pass takes.
+// changes (a zoomed view's too), and what the upload pass takes: only what the frames draw, and
+// never a reused slot's last picture.
 #include <gtest/gtest.h>
 
 #include "channel_slot.h"
@@ -211,6 +212,183 @@ TEST(Wall, UploadPassesFollowTheUpdateDelay) {
   EXPECT_LE(uploads, 6);
   EXPECT_GT(stored, 30);
   kvVideoUpdateDelay(0);
+}
+
+// A click and a double click on a cell, as a host forwards them: its view is selected and zoomed.
+void ZoomInto(Point cell) {
+  for (const KeyEvent e :
+       {KeyEvent_LButtonDown, KeyEvent_LButtonUp, KeyEvent_LButtonDblClk, KeyEvent_LButtonUp}) {
+    kvVideoGLEvent(e, cell.x, cell.y, 0);
+  }
+}
+
+// The wall's counters of uploads and of pictures drawn, read between two frames.
+struct UploadCounts {
+  int64_t uploaded, drawn;
+};
+UploadCounts ReadUploadCounts(RenderMain& viewer) {
+  const auto lock = viewer.LockUi();
+  return {viewer.stats.picturesUploaded.load(), viewer.stats.picturesDrawn.load()};
+}
+
+// Sixteen live views and a playback into slot 0, and one picture on the window at a time: no
+// frame uploads more pictures than it draws, however many streams the wall holds, and the one
+// shown keeps coming.
+TEST(Wall, OnlyThePicturesThatTheFramesDrawAreUploaded) {
+  constexpr int kViews = 16, kPlayback = 9;
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  for (int view = 0; view < kViews; ++view) recorder.Show(view, view);
+  recorder.PlayInto(kPlayback, 0);
+  const struct {
+    const char* what;
+    std::function<void()> enter;
+    int channel;  // what fills the window
+  } rows[] = {
+      {"a 1 x 1 grid", [] { kvVideoGLSetMonitor(1, 1); }, 0},
+      {"the single view", [] { kvVideoMode(1); }, kPlayback},
+      {"view 5 zoomed out of a 4 x 4 grid",
+       [&] {
+         kvVideoMode(0);
+         kvVideoGLSetMonitor(4, 4);
+         ASSERT_TRUE(wall.Shows([&] { return CellShows(wall, 5, 5, 4, 4); }));
+         ZoomInto(InCell(5, 4, 4));
+       },
+       5},
+  };
+  for (const auto& row : rows) {
+    row.enter();
+    const Point spots[] = {{20, 40}, {kWidth - 20, 40}, {kWidth / 2, 300}};
+    ASSERT_TRUE(wall.Shows([&] {
+      for (const Point& p : spots)
+        if (!Near(wall.At(p.x, p.y), ChannelRgb(row.channel))) return false;
+      return true;
+    })) << row.what
+        << ": the window shows channel " << row.channel;
+    const UploadCounts before = ReadUploadCounts(*wall.viewer);
+    const int frames = wall.probe->Captures();
+    ASSERT_TRUE(WaitUntil([&] { return wall.probe->Captures() >= frames + 30; }));
+    const UploadCounts after = ReadUploadCounts(*wall.viewer);
+    const int64_t uploaded = after.uploaded - before.uploaded;
+    const int64_t drawn = after.drawn - before.drawn;
+    EXPECT_GE(drawn, 30) << row.what << ": one picture a frame";
+    EXPECT_LE(uploaded, drawn) << row.what;
+    EXPECT_GT(uploaded, 0) << row.what << ": the shown picture keeps coming";
+  }
+}
+
+// Connects streams that never start into views that no cell has, until every slot has been
+// handed out once: from then on a registration reuses a slot.
+void UseUpTheUnusedSlots(Recorder& recorder) {
+  constexpr int64_t kLiveSlots = kChannelSlotCount - StreamRegistry::kFirstLiveSlot;
+  KvVideoStats stats{};
+  kvVideoGetStats(&stats);
+  for (int64_t n = stats.slotsHandedOut; n < kLiveSlots; ++n) {
+    recorder.Show(static_cast<int>(n % 16), static_cast<int>(1000 + n), /*start=*/false);
+  }
+  kvVideoGetStats(&stats);
+  ASSERT_EQ(stats.slotsHandedOut, kLiveSlots);
+}
+
+// With a pace set, view 0's slot is emptied and filled by a new stream between two frames (the
+// UI lock, held across the hand-over, keeps every frame out of it): no frame after it shows the
+// last stream's picture, and the new one shows without waiting for the next paced upload.
+TEST(Wall, ASlotHandedToAnotherStreamBetweenTwoFramesNeverShowsItsLastPicture) {
+  constexpr int kPaceMs = 5000;
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  kvVideoGLSetMonitor(1, 1);
+  const Point p = InCell(0, 1, 1);
+  int last = 1;
+  recorder.Show(last, 0);
+  ASSERT_TRUE(wall.Shows([&] { return Near(wall.At(p.x, p.y), ChannelRgb(last)); }));
+  const int slot = wall.viewer->m_video_map.Find(0);
+  UseUpTheUnusedSlots(recorder);
+
+  const struct {
+    const char* what;
+    bool closeFirst;
+    int channel;
+  } rows[] = {
+      {"view 0 registered again once every slot is in use", false, 2},
+      {"view 0 closed, then registered again", true, 3},
+  };
+  for (const auto& row : rows) {
+    kvVideoUpdateDelay(kPaceMs);
+    int seen = 0;
+    {
+      const auto lock = wall.viewer->LockUi();
+      if (row.closeFirst) {
+        ASSERT_EQ(kvVideoClose(0), 0) << row.what;
+      }
+      recorder.Show(row.channel, 0);
+      ASSERT_EQ(wall.viewer->m_video_map.Find(0), slot) << row.what << ": the slot is reused";
+      ASSERT_TRUE(WaitUntil([&] {
+        return SlotShowsChannel(wall.viewer->channelSlots[slot], 640, 360, row.channel);
+      })) << row.what
+          << ": the new stream's first picture";
+      seen = wall.probe->Captures();
+    }
+    const auto handedOver = std::chrono::steady_clock::now();
+    int checked = 0, stale = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+      const int captures = wall.probe->Captures();
+      if (captures == seen) return false;
+      seen = captures;
+      ++checked;
+      const Rgb at = wall.At(p.x, p.y);
+      if (Near(at, ChannelRgb(last))) ++stale;
+      return Near(at, ChannelRgb(row.channel));
+    })) << row.what;
+    const auto waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - handedOver)
+                              .count();
+    EXPECT_EQ(stale, 0) << row.what << ": frames with the last stream's picture, of " << checked;
+    EXPECT_LT(waitedMs, kPaceMs / 2) << row.what << ": the new picture waited for a paced upload";
+    kvVideoUpdateDelay(0);
+    last = row.channel;
+  }
+}
+
+// A view zoomed 2.2 times and panned right as far as its limit lets, in its window and in the
+// window made half as wide and high: the picture covers both edges.
+TEST(Wall, AZoomedViewPannedToItsLimitStillCoversAWindowMadeSmaller) {
+  Recorder recorder;
+  ViewerWall wall(kWidth, kHeight);
+  ASSERT_TRUE(wall.StartAndWait());
+  recorder.Show(3, 0);
+  ASSERT_TRUE(wall.Shows([&] { return CellShows(wall, 0, 3); }));
+  ZoomInto(InCell(0, 2, 2));
+  for (int notch = 0; notch < 5; ++notch) kvVideoGLEvent(KeyEvent_MouseWheel, 320, 240, 120);
+  kvVideoGLEvent(KeyEvent_LButtonDown, 100, 240, 0);
+  kvVideoGLEvent(KeyEvent_MouseMove, 600, 240, 0);
+  kvVideoGLEvent(KeyEvent_LButtonUp, 600, 240, 0);
+  {
+    const auto lock = wall.viewer->LockUi();
+    ASSERT_TRUE(wall.viewer->zoomed);
+    const double zoom = wall.viewer->zoomMouse.GetZoomLevel();
+    ASSERT_NEAR(zoom, 2.2, 1e-9);
+    ASSERT_NEAR(wall.viewer->zoomMouse.GetPosMove().x, 320 - 320 / zoom, 1e-6);
+  }
+
+  const struct {
+    const char* what;
+    int width, height;
+  } rows[] = {{"the window it was panned in", kWidth, kHeight},
+              {"the window made half as wide and high", kWidth / 2, kHeight / 2}};
+  for (const auto& row : rows) {
+    kvVideoGLResize(row.width, row.height);
+    const Point edges[] = {{2, row.height / 2}, {row.width - 3, row.height / 2}};
+    EXPECT_TRUE(wall.Shows([&] {
+      for (const Point& e : edges)
+        if (!Near(wall.At(e.x, e.y), ChannelRgb(3))) return false;
+      return true;
+    })) << row.what
+        << ": left edge " << testing::PrintToString(wall.At(edges[0].x, edges[0].y))
+        << ", right edge " << testing::PrintToString(wall.At(edges[1].x, edges[1].y));
+  }
 }
 
 // A wall that reconnects its views for days: 16 views registered again 135 times over (2,176
