@@ -3,14 +3,17 @@
 // window, the wheel outside the zoom, and what the single view leaves behind.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
+#include "control_topbar.h"
 #include "wall_fixture.h"
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 const int kChannels[4] = {3, 7, 1, 12};
+constexpr int kSingleChannel = 9;  // played into slot 0, which only the single view shows
 
 struct Point {
   int x, y;
@@ -151,6 +154,72 @@ TEST_F(HostDrag, TheWheelOverTheGridLeavesTheDragPreviewWithThePointer) {
     Send(KeyEvent_LButtonUp, InCell(0));  // back on itself: no swap
     EXPECT_TRUE(wall_.Shows([&] { return DragEnded(); }));
     EXPECT_EQ(Slots(), before);
+  }
+}
+
+// The single view shows slot 0 over its whole window whatever grid is set, takes no zoom, and
+// leaving it shows the grid the host set last, unzoomed.
+TEST(SingleView, FillsItsWindowAndLeavesTheHostsLastGridUnzoomed) {
+  const Point inWindow[] = {{20, 20}, {kWidth - 22, 20}, {20, 340}, {kWidth - 22, 340}, {320, 150}};
+  const Point centre{kWidth / 2, kHeight / 2};
+  const struct {
+    const char* what;
+    std::function<void()> beforeStart, intoSingleView;
+    int columns, rows;
+  } rows[] = {
+      {"a grid set in the single view", [] {},
+       [] {
+         kvVideoMode(1);
+         kvVideoGLSetMonitor(4, 4);
+         kvVideoGLSetMonitor(3, 3);
+       },
+       3, 3},
+      {"a grid set in the single view before the wall was up",
+       [] {
+         kvVideoMode(1);
+         kvVideoGLSetMonitor(3, 3);
+       },
+       [] {}, 3, 3},
+      {"a grid set before the single view", [] {},
+       [] {
+         kvVideoGLSetMonitor(3, 3);
+         kvVideoMode(1);
+       },
+       3, 3},
+      {"a double click in the single view", [] {},
+       [&] {
+         kvVideoMode(1);
+         Send(KeyEvent_MouseMove, centre);
+         Send(KeyEvent_LButtonDown, centre);
+         Send(KeyEvent_LButtonUp, centre);
+         Send(KeyEvent_LButtonDblClk, centre);
+         Send(KeyEvent_LButtonUp, centre);
+       },
+       2, 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Recorder recorder;
+    ViewerWall wall(kWidth, kHeight);
+    row.beforeStart();
+    ASSERT_TRUE(wall.StartAndWait());
+    for (int view = 0; view < 4; ++view) recorder.Show(kChannels[view], view);
+    recorder.PlayInto(kSingleChannel, 0);
+    row.intoSingleView();
+    EXPECT_TRUE(wall.Shows([&] {
+      for (const Point& p : inWindow) {
+        if (!Shows(wall, p, kSingleChannel)) return false;
+      }
+      return true;
+    })) << "the single view fills the window";
+
+    kvVideoMode(0);
+    EXPECT_TRUE(wall.Shows([&] { return GridShowsItsViews(wall, row.columns, row.rows); }))
+        << "the grid of " << row.columns << " x " << row.rows;
+    const auto lock = wall.viewer->LockUi();
+    EXPECT_EQ(wall.viewer->uiCenter->columns, row.columns);
+    EXPECT_EQ(wall.viewer->uiCenter->rows, row.rows);
+    EXPECT_FALSE(wall.viewer->zoomed);
   }
 }
 
