@@ -95,7 +95,8 @@ KV_API void kvVideoGLSetMonitor(int columns, int rows);
 // The title shown where a view has no video: any code page 949 text, cut at a whole character
 // after 256 bytes; bytes that decode to no character show as a substitute.
 KV_API void kvVideoGLBGText(const char* text);
-// 0 the grid, 1 the single view of channel slot 0.
+// 0 the grid, 1 the single view of channel slot 0, which fills the window whatever grid is set;
+// the grid shown on the way back is the one set last.
 KV_API void kvVideoMode(int mode);
 KV_API void kvVideoGLResize(int width, int height);
 KV_API void kvVideoGLUpdate(void);

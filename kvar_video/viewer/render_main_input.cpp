@@ -23,6 +23,11 @@ double ClampPan(double pan, int extent, double zoom) {
   return pan;
 }
 
+bool IsWheel(KeyEvent event) {
+  return event == KeyEvent_MouseWheel || event == KeyEvent_WheelForward ||
+         event == KeyEvent_WheelBack;
+}
+
 }  // namespace
 
 void RenderMain::ClampZoomPan() {
@@ -44,41 +49,47 @@ void RenderMain::OnGlKeyEvent(KeyEvent event, int x, int y, int delta) {
       return;
     }
     menuFor = HandleMouse(event, x, y, delta);
-    if (y >= 0) {
-      switch (event) {
-        case KeyEvent_LButtonDblClk:
+    switch (event) {
+      case KeyEvent_LButtonDblClk:
+        // Above the window is no view to zoom, and the single view has no zoom: a flag set there
+        // would zoom the grid on the way back.
+        if (y >= 0 && controlTopBar && controlTopBar->mode == Control_TopBar::Mode_Grid) {
           zoomed = !zoomed;
-          break;
-        case KeyEvent_LButtonDown:
-          TrackDrag(x, y);
-          break;
-        case KeyEvent_MouseMove: {
-          TrackDrag(x, y);
-          const int cell = ViewAt(x, y);
-          for (int i = 0; i < kViewCount; ++i) {
-            if (i != cell) uiCenter->cellOverlays[i].SetVisible(false);
-          }
-          if (cell >= 0 && dragSourceView == dropTargetView) {
-            uiCenter->cellOverlays[cell].SetVisible(true);
-          }
-          break;
         }
-        case KeyEvent_LButtonUp: {
-          // A swap needs a dragged view and another, free view under the release.
-          const int source = dragSourceView, target = dropTargetView;
-          if (source >= 0 && source < kViewCount && target >= 0 && target < kViewCount &&
-              target != source && !ViewHeld(target)) {
-            const int a = m_video_map.Find(target);
-            const int b = m_video_map.Find(source);
-            m_video_map.Set(target, b);
-            m_video_map.Set(source, a);
-          }
-          ResetDrag();
-          break;
+        break;
+      case KeyEvent_LButtonDown:
+        // Nothing begins above the window.
+        if (y >= 0) TrackDrag(x, y);
+        break;
+      case KeyEvent_MouseMove: {
+        // A drag may leave the window: a pointer outside the cells has no drop target and no
+        // hover bar.
+        TrackDrag(x, y);
+        const int cell = ViewAt(x, y);
+        for (int i = 0; i < kViewCount; ++i) {
+          if (i != cell) uiCenter->cellOverlays[i].SetVisible(false);
         }
-        default:
-          break;
+        if (cell >= 0 && dragSourceView == dropTargetView) {
+          uiCenter->cellOverlays[cell].SetVisible(true);
+        }
+        break;
       }
+      case KeyEvent_LButtonUp: {
+        // The release ends a drag wherever it happens, and the view under it is the drop: a
+        // swap needs a dragged view and another, free view there.
+        const int source = dragSourceView, target = ViewAt(x, y);
+        if (source >= 0 && source < kViewCount && target >= 0 && target != source &&
+            !ViewHeld(target)) {
+          const int a = m_video_map.Find(target);
+          const int b = m_video_map.Find(source);
+          m_video_map.Set(target, b);
+          m_video_map.Set(source, a);
+        }
+        ResetDrag();
+        break;
+      }
+      default:
+        break;
     }
   }
   if (menuFor >= 0) ShowViewMenu(*this, menuFor);
@@ -94,8 +105,12 @@ int RenderMain::HandleMouse(KeyEvent event, int x, int y, int value) {
     if (zoomMouse.GetZoomLevel() <= 1.0) zoomMouse.SetZoomLevel(1.0);
   } else {
     zoomMouse.Clear();  // the next zoom starts whole, without pan
-    dragMouse.SetMouseMode(MouseMode_Pan);
-    dragMouse.KeyEventFuncs(event, p, v);
+    // Outside the zoom the wheel has nothing to scale: a zoom kept in the drag mouse would
+    // shrink the next drag's preview against the pointer.
+    if (!IsWheel(event)) {
+      dragMouse.SetMouseMode(MouseMode_Pan);
+      dragMouse.KeyEventFuncs(event, p, v);
+    }
   }
   if (event == KeyEvent_LButtonUp) {
     for (SButton& close : uiCenter->cellCloseButtons) {

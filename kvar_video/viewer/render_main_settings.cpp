@@ -4,7 +4,6 @@
 // (while there is a screen) and then pendingMutex, and the hook sets `initialised` before it lets
 // pendingMutex go, so a setting is either kept before the hook reads the pending ones or applied
 // after it.
-#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -18,11 +17,6 @@
 #include "wall_state.h"
 
 namespace {
-
-// The grid saved when the single view is entered, restored when it is left. They belong to the
-// library, not to one viewer.
-std::atomic<int> saved_grid_cols{0};
-std::atomic<int> saved_grid_rows{0};
 
 // Longer titles do not fit a cell at any text size, and every frame draws the title 129 times.
 constexpr size_t kMaxTitleBytes = 256;
@@ -53,19 +47,6 @@ void ApplyGrid(UI_Center& ui, int columns, int rows) {
   ui.columns = columns;
 }
 
-void ApplyMode(UI_Center& ui, Control_TopBar& bar, int mode) {
-  if (mode == Control_TopBar::Mode_Single && bar.mode != Control_TopBar::Mode_Single) {
-    saved_grid_cols = ui.columns;
-    saved_grid_rows = ui.rows;
-    ApplyGrid(ui, 1, 1);
-    bar.mode = Control_TopBar::Mode_Single;
-  } else if (mode == Control_TopBar::Mode_Grid && bar.mode != Control_TopBar::Mode_Grid) {
-    // Only a grid saved by entering the single view is restored, never the zeros of the load.
-    if (GridFits(saved_grid_cols, saved_grid_rows)) ApplyGrid(ui, saved_grid_cols, saved_grid_rows);
-    bar.mode = Control_TopBar::Mode_Grid;
-  }
-}
-
 }  // namespace
 
 void RenderMain::ApplyOrKeep(const std::function<void()>& apply,
@@ -91,7 +72,7 @@ bool RenderMain::SetGrid(int columns, int rows) {
   if (!GridFits(columns, rows)) return false;
   ApplyOrKeep([&] { ApplyGrid(*uiCenter, columns, rows); },
               [&](WallState& s) {
-                s.gridSeq = ++s.pendingSeq;
+                s.gridPending = true;
                 s.pendingColumns = columns;
                 s.pendingRows = rows;
               });
@@ -111,9 +92,11 @@ bool RenderMain::SetTitle(const char* text) {
 
 bool RenderMain::SetMode(int mode) {
   if (mode != Control_TopBar::Mode_Grid && mode != Control_TopBar::Mode_Single) return false;
-  ApplyOrKeep([&] { ApplyMode(*uiCenter, *controlTopBar, mode); },
+  // The grid is the host's alone: the single view fills its own window whatever grid is set, so
+  // entering it leaves the grid as it is, and leaving it shows the grid the host set last.
+  ApplyOrKeep([&] { controlTopBar->mode = mode; },
               [&](WallState& s) {
-                s.modeSeq = ++s.pendingSeq;
+                s.modePending = true;
                 s.pendingMode = mode;
               });
   return true;
@@ -157,12 +140,9 @@ void RenderMain::ApplyPendingSettings() {
   WallState& s = *state_;
   if (s.sizePending) GlResize(s.pendingWidth, s.pendingHeight);
   FitPanelToWindow();
-  const bool gridFirst = s.gridSeq != 0 && (s.modeSeq == 0 || s.gridSeq < s.modeSeq);
-  if (gridFirst) ApplyGrid(*uiCenter, s.pendingColumns, s.pendingRows);
-  if (s.modeSeq != 0) ApplyMode(*uiCenter, *controlTopBar, s.pendingMode);
-  if (s.gridSeq != 0 && !gridFirst) ApplyGrid(*uiCenter, s.pendingColumns, s.pendingRows);
+  if (s.gridPending) ApplyGrid(*uiCenter, s.pendingColumns, s.pendingRows);
+  if (s.modePending) controlTopBar->mode = s.pendingMode;
   if (s.titlePending) uiCenter->SetBGText(s.pendingTitle);
-  s.gridSeq = s.modeSeq = 0;
-  s.titlePending = s.sizePending = false;
+  s.gridPending = s.modePending = s.titlePending = s.sizePending = false;
   initialised = true;
 }

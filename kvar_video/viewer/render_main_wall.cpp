@@ -338,10 +338,10 @@ void RenderMain::DrawSingleView() {
     ShowBigTitleOver(ui.singleViewWindow);
     return;
   }
-  Rect r;
+  // Over the whole of its window: the grid the host has set belongs to the grid mode.
   const Widget* single = ui.singleViewWindow.Get();
-  if (ViewHeld(0) || !single || !CellRect(ui.cellFrames[0], &r)) return;
-  DrawTexture(single->position.x + r.x, -r.y, r.w, r.h, 0);
+  if (!single || single->size.x <= 0 || single->size.y <= 0) return;
+  DrawTexture(single->position.x, -single->position.y, single->size.x, single->size.y, 0);
 }
 
 void RenderMain::ShowBigTitleOver(const SWindow& area) {

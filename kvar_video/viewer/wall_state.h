@@ -40,14 +40,12 @@ struct WallState {
   int64_t frameCpuStartNs = 0;  // the render thread's CPU clock when this frame's update began
 
   // Guards the pending settings and the change of RenderMain::initialised; taken inside the UI
-  // lock. The init hook applies them in the order they were made (grid and mode depend on each
-  // other), the title and the size whenever.
+  // lock. Each setting is kept apart from the others, the last one of each kind wins.
   std::mutex pendingMutex;
-  int pendingSeq = 0;
-  int gridSeq = 0;  // 0: no grid pending
+  bool gridPending = false;
   int pendingColumns = 0;
   int pendingRows = 0;
-  int modeSeq = 0;  // 0: no mode pending
+  bool modePending = false;
   int pendingMode = 0;
   bool titlePending = false;
   std::string pendingTitle;

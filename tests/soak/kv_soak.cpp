@@ -264,7 +264,6 @@ Drops ReadDrops() {
 // slot, must show its channel's colour with the bar moving. A wall without open views fails.
 void CheckViews(const char* when, const std::vector<View>& views) {
   constexpr int kColumns = 16, kRows = 8;
-  // The mode first: leaving the single view restores the grid saved when it was entered.
   kvVideoMode(0);
   kvVideoGLSetMonitor(kColumns, kRows);
   PumpFor(4);
@@ -293,8 +292,7 @@ void CheckViews(const char* when, const std::vector<View>& views) {
     for (const auto& [shot, name] : {std::pair{&a, "a"}, std::pair{&b, "b"}}) {
       std::string file = std::string("soak_") + when + "_" + name + ".png";
       std::replace(file.begin(), file.end(), ' ', '_');
-      stbi_write_png(file.c_str(), shot->width, shot->height, 3, shot->rgb.data(),
-                     shot->width * 3);
+      stbi_write_png(file.c_str(), shot->width, shot->height, 3, shot->rgb.data(), shot->width * 3);
     }
   }
   Check(open > 0 && moving == open, std::string("open views show moving video ") + when + ": " +
@@ -327,7 +325,6 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
   const int huser = LoginVnc(rec);
   if (!huser) return 1;
   int columns = 16, rows = 8, mode = 0;
-  int savedColumns = columns, savedRows = rows;  // the grid the single view was entered from
   SetWall(columns, rows);
   std::vector<View> views(viewCount);
   for (int v = 0; v < viewCount; ++v) Connect(&views[v], false, huser, v, v, false);
@@ -458,16 +455,9 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
         break;
       }
       case 6:
+        // The grid stays the one set last, in the single view as well.
         mode = 1 - mode;
         kvVideoMode(mode);
-        // Leaving the single view brings back the grid it was entered from.
-        if (mode == 1) {
-          savedColumns = columns;
-          savedRows = rows;
-        } else {
-          columns = savedColumns;
-          rows = savedRows;
-        }
         break;
       case 7:
         columns = 16;
