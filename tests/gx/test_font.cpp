@@ -14,6 +14,7 @@
 #include "gx_ui_api.h"
 #include "render_task.h"
 #include "text_stash.h"
+#include "thread_gl_context.h"
 
 namespace {
 
@@ -404,34 +405,6 @@ TEST_F(MissingFontScreen, AFontOutsideTheListSaysSoAndDrawsNothing) {
   EXPECT_EQ(index, -1);
 }
 
-// A GL context of the calling thread's own, on a small window, current while it lives.
-class ThreadContext {
- public:
-  ThreadContext() : window_(16, 16, nullptr) {
-    dc_ = GetDC(window_.hwnd);
-    PIXELFORMATDESCRIPTOR pfd{};
-    pfd.nSize = sizeof(pfd);
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.cColorBits = 24;
-    SetPixelFormat(dc_, ChoosePixelFormat(dc_, &pfd), &pfd);
-    context_ = wglCreateContext(dc_);
-    current_ = context_ && wglMakeCurrent(dc_, context_);
-  }
-  ~ThreadContext() {
-    wglMakeCurrent(nullptr, nullptr);
-    if (context_) wglDeleteContext(context_);
-    ReleaseDC(window_.hwnd, dc_);
-  }
-  bool current() const { return current_; }
-
- private:
-  TestWindow window_;
-  HDC dc_ = nullptr;
-  HGLRC context_ = nullptr;
-  bool current_ = false;
-};
-
 constexpr unsigned char kTexel[4] = {10, 200, 30, 255};
 
 // Gives the current context a texture of that number holding one known texel.
@@ -505,7 +478,8 @@ TEST(FontTexture, ADroppedFontLeavesTheSameNumberInAnotherContextAlone) {
       ASSERT_TRUE(otherTask->Run(dropHere)) << row.what;
       other.host.Delete_GL();
     } else {
-      ThreadContext context;
+      TestWindow window(16, 16, nullptr);
+      ThreadGlContext context(window.hwnd);
       ASSERT_TRUE(context.current()) << row.what;
       dropHere();
     }
