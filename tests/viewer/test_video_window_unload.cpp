@@ -4,6 +4,7 @@
 // library is loaded by path; this binary has no copy of its own.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <chrono>
 #include <cstdint>
@@ -39,6 +40,29 @@ bool Mapped(const char* name) {
     if (line.find(name) != std::string::npos) return true;
   }
   return false;
+}
+
+// Keeps loaded every library that loading kvar_video brings in from outside the build (FFmpeg,
+// OpenCV and what they pull in), as a host that uses them too would: an unload then unmaps this
+// project's code alone, and what those libraries keep until their own unload is theirs.
+bool PinThirdPartyLibraries() {
+  void* library = dlopen(KV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+  if (!library) return false;
+  std::vector<std::string> loaded;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* list) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          static_cast<std::vector<std::string>*>(list)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &loaded);
+  const std::string ours =
+      std::string(KV_LIBRARY_PATH).substr(0, std::string(KV_LIBRARY_PATH).rfind('/'));
+  for (const std::string& path : loaded) {
+    if (path.compare(0, ours.size(), ours) != 0)
+      dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  }
+  return dlclose(library) == 0 && !Mapped("libkvar_video.so");
 }
 
 // Mirrors the exported statistics record of kvar_video.h.
@@ -111,9 +135,11 @@ void WarmUpGl(HWND window) {
 
 TEST(VideoWindowUnload, UnloadingTakesTheWindowsTheirThreadsAndTheirClassAndLeavesTheHosts) {
   REQUIRE_DISPLAY();
+  ASSERT_TRUE(PinThirdPartyLibraries());
+  // The logs outlive the host window, whose destruction takes its descendants along.
+  MessageLog childLog, overlayLogs[2];
   WindowThread host(0, 0, 400, 300);
   ASSERT_TRUE(host.WaitMapped());
-  MessageLog childLog;
   HWND child = host.pump.Create(&childLog, WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, host.hwnd);
   ASSERT_NE(child, nullptr);
   WarmUpGl(host.hwnd);
@@ -130,7 +156,7 @@ TEST(VideoWindowUnload, UnloadingTakesTheWindowsTheirThreadsAndTheirClassAndLeav
     ASSERT_NE(mfc, nullptr) << r;
     ASSERT_EQ(GetParent(video), child) << r;
     // A window of the host's inside the video window, owned by the thread that will unload.
-    MessageLog overlayLog;
+    MessageLog& overlayLog = overlayLogs[load - 1];
     HWND overlay =
         CreateWindowExW(0, platform_tests::RecordingClass(), u"overlay", WS_CHILD | WS_VISIBLE, 10,
                         10, 50, 50, video, nullptr, GetModuleHandleW(nullptr), &overlayLog);
