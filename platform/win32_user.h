@@ -325,6 +325,9 @@ extern "C" {
 
 // Classes and windows
 PLATFORM_API ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass);
+// Refused (FALSE) for an unknown class and while windows of the class exist. hInstance is not
+// compared: class names are process-wide here.
+PLATFORM_API BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE hInstance);
 PLATFORM_API HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
                                          DWORD dwStyle, int X, int Y, int nWidth, int nHeight,
                                          HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,

@@ -269,6 +269,18 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
   return c->atom;
 }
 
+BOOL WINAPI UnregisterClassW(LPCWSTR lpClassName, HINSTANCE) {
+  Registry& r = Windows();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  const std::shared_ptr<WindowClass> c = FindClassLocked(r, lpClassName);
+  if (!c) return FALSE;
+  for (const auto& entry : r.windows) {
+    if (entry.second->cls == c) return FALSE;
+  }
+  r.classes.erase(c->name);
+  return TRUE;
+}
+
 HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWindowName,
                             DWORD dwStyle, int X, int Y, int nWidth, int nHeight, HWND hWndParent,
                             HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {

@@ -66,18 +66,26 @@ unsigned int LowByte(float v) {
 
 struct GlStashTexture {
   GLuint texture = 0;
+  HGLRC context = nullptr;  // the context the texture's number belongs to
   int width = 0;
   int height = 0;
 };
 
+// A texture number means something only in its own context: anywhere else it names another
+// texture, or none. Where that context is not current the texture is left to it; it goes with
+// the context, which its render thread deletes as it ends.
+void ForgetTexture(GlStashTexture* gl) {
+  if (gl->texture && gl->context == wglGetCurrentContext()) glDeleteTextures(1, &gl->texture);
+  gl->texture = 0;
+  gl->context = nullptr;
+}
+
 int GlStashRenderCreate(void* user, int width, int height) {
   auto* gl = static_cast<GlStashTexture*>(user);
-  if (gl->texture) {
-    glDeleteTextures(1, &gl->texture);
-    gl->texture = 0;
-  }
+  ForgetTexture(gl);
   glGenTextures(1, &gl->texture);
   if (!gl->texture) return 0;
+  gl->context = wglGetCurrentContext();
   gl->width = width;
   gl->height = height;
   glBindTexture(GL_TEXTURE_2D, gl->texture);
@@ -121,7 +129,7 @@ void GlStashRenderDraw(void* user, const float* positions, const float* texcoord
 
 void GlStashRenderDelete(void* user) {
   auto* gl = static_cast<GlStashTexture*>(user);
-  if (gl->texture) glDeleteTextures(1, &gl->texture);
+  ForgetTexture(gl);
   delete gl;
 }
 

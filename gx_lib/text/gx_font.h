@@ -3,8 +3,9 @@
 // UTF-8 on the way), icon glyphs by code point, and measures UTF-8 text for carets and captions.
 //
 // Threads: everything but ANSItoUTF8 runs on the screen's render thread with its GL context
-// current (construction and destruction make and delete the texture). Widgets share a font
-// without a lock and write color and align directly before they draw.
+// current (construction makes the texture). Destruction deletes the texture only where that
+// context is current; elsewhere the texture goes with the context. Widgets share a font without
+// a lock and write color and align directly before they draw.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "video_window.h"
 #include "viewer_frame_sink.h"
 
 namespace {
@@ -32,15 +33,18 @@ std::vector<DeviceProbeRecord> probe_results;
 std::unordered_set<std::string> probe_keys;
 std::atomic<int64_t> last_update_ns{SteadyNowNs()};
 ZWP2PStartParams zwp_start_params{};
+VideoWindowThreads g_video_windows;
 
 namespace {
 
-// Built last, so destroyed first at unload: shuts the frame callbacks out, stops the streams
-// at their SDKs (a dlclose unmaps the callbacks' code while the SDKs stay loaded), waits for the
-// callbacks in progress, then stops the decoder while the registry, the viewer and the rest
-// still stand.
+// Built last, so destroyed first at unload: ends the video windows (their procedure and message
+// loop are this library's code, the window layer is not), shuts the frame callbacks out, stops
+// the streams at their SDKs (a dlclose unmaps the callbacks' code while the SDKs stay loaded),
+// waits for the callbacks in progress, then stops the decoder while the registry, the viewer and
+// the rest still stand. The windows go first: a menu command may still start a stream.
 struct LibraryShutdown {
   ~LibraryShutdown() {
+    CloseVideoWindows();
     g_closing.store(true);
     g_callback_streams.StopAll();
     while (g_callbacks_in_flight.load() != 0)

@@ -1,6 +1,7 @@
 // The library's shared state, built when the library loads (in the order of the definitions in
 // library_globals.cpp) and destroyed in reverse order when it unloads. Before anything else is
-// destroyed, the frame callbacks are shut out and the decoder's workers are stopped and joined.
+// destroyed, the video windows and their threads end, the frame callbacks are shut out and the
+// decoder's workers are stopped and joined.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "multi_channel_decoder.h"
 #include "render_main_holder.h"
 #include "stream_registry.h"
+#include "video_window_threads.h"
 
 // The streams whose frame callbacks the library handed to an SDK and has not closed itself.
 // Unloading stops them all: once the library's code is unmapped, an SDK thread must not call
@@ -36,6 +38,7 @@ class CallbackStreams {
 };
 
 extern RenderMainHolder g_render_main;
+extern VideoWindowThreads g_video_windows;
 extern MultiChannelDecoder g_decoder;
 extern StreamRegistry g_stream_registry;
 extern CallbackStreams g_callback_streams;

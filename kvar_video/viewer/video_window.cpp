@@ -5,8 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 #include "kv_log.h"
 #include "kvar_video.h"
@@ -32,13 +31,15 @@ std::u16string toWideString(const std::string& utf8) {
   return out;
 }
 
-// What the creating thread and the window thread share. Either may outlive the other.
+// What the creating thread, the window thread and the unloading library share. Any of them may
+// outlive the others.
 struct WindowHandOff {
   std::u16string name;
   std::mutex mutex;
   std::condition_variable arrived;
   bool stored = false;   // guarded by mutex: the window thread has stored its result
   bool gave_up = false;  // guarded by mutex: the creator no longer waits
+  bool closing = false;  // guarded by mutex: the library unloads
   HWND hwnd = nullptr;   // guarded by mutex
 };
 
@@ -92,7 +93,7 @@ void videoWindowThreadBody(const std::shared_ptr<WindowHandOff>& record, bool mf
   bool late;
   {
     std::lock_guard<std::mutex> lock(record->mutex);
-    late = record->gave_up;
+    late = record->gave_up || record->closing;
     record->hwnd = hwnd;
     record->stored = true;
   }
@@ -100,7 +101,8 @@ void videoWindowThreadBody(const std::shared_ptr<WindowHandOff>& record, bool mf
   if (mfc) LogPrint("kvWindowCreateMFC HWND : %d", PtrLow32(hwnd));
   if (!hwnd) return;
   if (late) {
-    // Nobody has the handle: a window left behind would stay hidden, with this thread, for good.
+    // Nobody has the handle, or the library is going: a window left behind would stay, with
+    // this thread, for good.
     DestroyWindow(hwnd);
     return;
   }
@@ -117,6 +119,34 @@ void videoWindowThread(std::shared_ptr<WindowHandOff> record) {
 
 void videoWindowThreadMFC(std::shared_ptr<WindowHandOff> record) {
   videoWindowThreadBody(record, true);
+}
+
+// The library unloads: the window goes, through its own thread, which then ends. Windows of
+// other threads inside it (the host's own) are moved out first and stay; destroying them would
+// wait on their threads, one of which may be the thread that unloads.
+void CloseVideoWindow(WindowHandOff& record) {
+  HWND hwnd;
+  {
+    std::lock_guard<std::mutex> lock(record.mutex);
+    record.closing = true;
+    hwnd = record.hwnd;
+  }
+  if (!hwnd) return;
+  const DWORD own = GetWindowThreadProcessId(hwnd, nullptr);
+  if (own == 0) return;  // gone already, and its thread with it
+  std::vector<HWND> inside;
+  EnumChildWindows(
+      hwnd,
+      [](HWND child, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&inside));
+  for (HWND child : inside) {
+    if (GetParent(child) == hwnd && GetWindowThreadProcessId(child, nullptr) != own)
+      SetParent(child, GetParent(hwnd));
+  }
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
 }
 
 BOOL CALLBACK findHostChildProc(HWND hwnd, LPARAM lParam) {
@@ -148,9 +178,9 @@ const MouseForward kMouseForwards[] = {
 HWND CreateVideoWindowWithin(std::chrono::milliseconds wait, bool mfc) {
   auto record = std::make_shared<WindowHandOff>();
   record->name = toWideString("kvar_video");
-  try {
-    std::thread(mfc ? videoWindowThreadMFC : videoWindowThread, record).detach();
-  } catch (const std::system_error&) {
+  const auto body = mfc ? videoWindowThreadMFC : videoWindowThread;
+  if (!g_video_windows.Start([record, body] { body(record); },
+                             [record] { CloseVideoWindow(*record); })) {
     LogPrint("kvar_video: the video window's thread could not be started");
     return nullptr;
   }
@@ -160,6 +190,12 @@ HWND CreateVideoWindowWithin(std::chrono::milliseconds wait, bool mfc) {
     return nullptr;
   }
   return record->hwnd;
+}
+
+void CloseVideoWindows() {
+  g_video_windows.CloseAll();
+  // Its procedure goes with the library: a later load registers the class afresh.
+  UnregisterClassW(toWideString("kvar_video").c_str(), GetModuleHandleW(nullptr));
 }
 
 HWND HostWindow() {

@@ -4,7 +4,8 @@
 //
 // Threads and locks: the window procedure runs on its window's thread and holds no lock of its
 // own; the viewer takes the screen's UI lock inside each call it receives. host_child_hwnd is
-// written by kvWindowCreate on host threads and read by every window's procedure.
+// written by kvWindowCreate on host threads and read by every window's procedure. The window
+// threads are kept in g_video_windows, which unloading ends (CloseVideoWindows).
 #pragma once
 
 #include <atomic>
@@ -29,3 +30,8 @@ LRESULT CALLBACK VideoWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 // its window; null after the wait, and when no thread could be started. A window that comes
 // after the creator has given up is destroyed by its own thread, which then ends.
 HWND CreateVideoWindowWithin(std::chrono::milliseconds wait, bool mfc);
+
+// At unload, before any other global goes: destroys every video window on its own thread, joins
+// the threads and unregisters the window class. The host's windows stay, also those it put
+// inside a video window (they move to its parent).
+void CloseVideoWindows();

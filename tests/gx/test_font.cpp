@@ -11,7 +11,10 @@
 #include "gl_test_host.h"
 #include "font_internal.h"
 #include "gx_font.h"
+#include "gx_ui_api.h"
+#include "render_task.h"
 #include "text_stash.h"
+#include "thread_gl_context.h"
 
 namespace {
 
@@ -400,6 +403,89 @@ TEST_F(MissingFontScreen, AFontOutsideTheListSaysSoAndDrawsNothing) {
   EXPECT_EQ(advance, 0.0f);
   EXPECT_EQ(b[0], 1.0f);
   EXPECT_EQ(index, -1);
+}
+
+constexpr unsigned char kTexel[4] = {10, 200, 30, 255};
+
+// Gives the current context a texture of that number holding one known texel.
+void PlantTexture(GLuint name) {
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kTexel);
+}
+
+// The texel that texture holds in the current context; empty when the texture is gone.
+std::vector<int> PlantedTexel(GLuint name) {
+  if (!glIsTexture(name)) return {};
+  unsigned char t[4] = {};
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, t);
+  return {t[0], t[1], t[2], t[3]};
+}
+
+// A screen whose font is dropped with its device where another context is current: the texture
+// of the same number in that context stays, pixels and all. The font's own texture went with its
+// context when the render thread ended.
+TEST(FontTexture, ADroppedFontLeavesTheSameNumberInAnotherContextAlone) {
+  const struct Row {
+    const char* what;
+    bool onAnotherScreen;  // else on a host thread with a context of its own
+  } rows[] = {
+      {"dropped on a host thread with its own context current", false},
+      {"dropped inside another screen's frame", true},
+  };
+  const std::vector<int> planted(std::begin(kTexel), std::end(kTexel));
+  for (const Row& row : rows) {
+    std::unique_ptr<RenderTask> ownerTask;  // outlives the screen that draws it
+    auto owner = std::make_unique<Hosted>(64, 64);
+    ASSERT_TRUE(owner->Ready()) << row.what;
+    {
+      auto lock = owner->host.LockUi();
+      ownerTask = std::make_unique<RenderTask>(owner->host.GetDC());
+    }
+    gxFont* font = nullptr;
+    GLint name = 0, scratchName = 0;
+    bool scratchGone = false;
+    ASSERT_TRUE(ownerTask->Run([&] {
+      font = gxFont_Create(owner->host.Get(), 0);
+      glGetIntegerv(GL_TEXTURE_BINDING_2D, &name);  // the atlas leaves its new texture bound
+      {
+        const gxFont scratch(0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &scratchName);
+      }
+      scratchGone = !glIsTexture(static_cast<GLuint>(scratchName));
+    })) << row.what;
+    ASSERT_NE(font, nullptr) << row.what;
+    ASSERT_GT(name, 0) << row.what;
+    ASSERT_GT(scratchName, name) << row.what;
+    EXPECT_TRUE(scratchGone) << row.what << ": a font that goes in its own context deletes there";
+
+    std::vector<int> before, after;
+    const auto dropHere = [&] {
+      PlantTexture(static_cast<GLuint>(name));
+      before = PlantedTexel(static_cast<GLuint>(name));
+      owner->host.Delete_GL();  // the device goes, and its font with it, on this thread
+      after = PlantedTexel(static_cast<GLuint>(name));
+    };
+    if (row.onAnotherScreen) {
+      std::unique_ptr<RenderTask> otherTask;
+      Hosted other(64, 64);
+      ASSERT_TRUE(other.Ready()) << row.what;
+      {
+        auto lock = other.host.LockUi();
+        otherTask = std::make_unique<RenderTask>(other.host.GetDC());
+      }
+      ASSERT_TRUE(otherTask->Run(dropHere)) << row.what;
+      other.host.Delete_GL();
+    } else {
+      TestWindow window(16, 16, nullptr);
+      ThreadGlContext context(window.hwnd);
+      ASSERT_TRUE(context.current()) << row.what;
+      dropHere();
+    }
+    EXPECT_EQ(before, planted) << row.what;
+    EXPECT_EQ(after, planted) << row.what << ": texture " << name << " of the other context";
+  }
 }
 
 TEST(TextColour, PackingKeepsTheLowByteOfEachChannel) {

@@ -78,6 +78,41 @@ TEST(Windows, CreationAndDestructionSendTheirMessagesInOrder) {
   EXPECT_FALSE(DestroyWindow(parent));
 }
 
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A class goes only once no window of it is left; its name may then be registered again, and
+// the new windows run the new procedure.
+TEST(Windows, AClassIsUnregisteredOnlyWithoutWindowsAndItsNameCanBeTakenAgain) {
+  REQUIRE_DISPLAY();
+  const WCHAR* name = u"platform_test_unregistered";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = RecordingProc;
+  wc.lpszClassName = name;
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  MessageLog log;
+  const auto create = [&] {
+    return CreateWindowExW(0, name, u"w", WS_OVERLAPPED, 0, 0, 20, 20, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), &log);
+  };
+  HWND first = create();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(UnregisterClassW(name, nullptr)) << "refused while a window of it exists";
+  ASSERT_TRUE(DestroyWindow(first));
+  EXPECT_TRUE(UnregisterClassW(name, nullptr));
+  EXPECT_FALSE(UnregisterClassW(name, nullptr)) << "unknown by now";
+  EXPECT_EQ(create(), nullptr) << "no window of a class that is gone";
+
+  wc.lpfnWndProc = PlainProc;
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  HWND second = create();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrW(second, GWLP_WNDPROC)), PlainProc);
+  DestroyWindow(second);
+  EXPECT_TRUE(UnregisterClassW(name, nullptr));
+}
+
 TEST(Windows, ReparentingAcrossThreadsKeepsTheTreeAndTheXParents) {
   REQUIRE_DISPLAY();
   MessageLog log;
