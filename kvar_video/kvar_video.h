@@ -46,11 +46,14 @@ KV_API int kvVideoNetClient_UserLogin(const VideoNetLoginInfo* info, int* huser)
 // On success records the stream's device channel and quality under its key.
 KV_API int kvVideoNetClient_RealStreamConnect(int64_t* hStream, int huser,
                                               const StreamConnectInfo* info);
-// Gives the stream a channel slot (the next unused one while any remain, else one a closed or
-// replaced stream left), shows it in view and registers the frame callback.
+// Gives the stream a channel slot (the next unused one while any remain, never one a playback
+// stream uses, else one a closed, replaced or stopped stream left), shows it in view and
+// registers the frame callback. When the SDK refuses the callback, its result is returned and
+// nothing has changed: the view keeps its stream.
 KV_API int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view);
 KV_API int kvVideoNetClient_StreamMediaControl(int64_t hStream, int command);
-// Registers a playback stream's frame callback; its frames are decoded into slot.
+// Registers a playback stream's frame callback; its frames are decoded into slot. A live stream
+// that the slot held is stopped and disconnected: the slot is the playback's alone.
 KV_API int kvVideoNetClient_HistoryStreamCB(int64_t hStream, int huser, int slot);
 KV_API int kvVideoNetClient_DeviceProbeStopV2(void);
 // Searches the network for recorders for `seconds` seconds (blocking). *count receives the number

@@ -112,11 +112,7 @@ int RegisterP2PLive(int64_t hStream, int huser, int view, const SlotStream* repl
   const int result =
       ZWP2PVNClient_StreamMediaCB(hStream, streamMediaCallback_p2p, IntUserData(huser));
   PrintResultLine("kvZWP2PVNClient_StreamMediaCB", result);
-  if (result != 0) return result;
-  g_callback_streams.Add(true, hStream);
-  const int committed = live.Commit(replacing, busy);
-  if (out) *out = live.registration();
-  return committed;
+  return live.Finish(result, replacing, busy, out);
 }
 
 int kvZWP2PVNClient_StreamMediaCB(int64_t hStream, int huser, int view) {

@@ -18,10 +18,14 @@ LiveRegistration::~LiveRegistration() {
   if (!refused_ && !committed_) g_stream_registry.Cancel(reservation_);
 }
 
-int LiveRegistration::Commit(const SlotStream* replacing, bool busy) {
+int LiveRegistration::Finish(int sdkResult, const SlotStream* replacing, bool busy,
+                             SlotRegistration* out) {
   if (refused_ || committed_) return refused_;
+  if (sdkResult != 0) return sdkResult;
+  g_callback_streams.Add(id_.family == StreamFamily::P2P, id_.hStream);
   committed_ = g_stream_registry.Commit(reservation_, id_, view_, *viewer_, replacing, busy,
                                         &registration_);
+  if (out) *out = registration_;
   if (committed_) return 0;
   return replacing ? kRegistrationVoid : KV_ERR_NO_SLOT;
 }

@@ -23,9 +23,11 @@ class LiveRegistration {
   int refused() const { return refused_; }
   // The slot held, with the device channel and quality that the stream's connect recorded.
   const SlotRegistration& registration() const { return registration_; }
-  // The view shows the slot (see StreamRegistry::Commit): 0, or kRegistrationVoid when the
-  // stream it was to replace is gone, or KV_ERR_NO_SLOT when the slot was taken meanwhile.
-  int Commit(const SlotStream* replacing, bool busy);
+  // The SDK answered the callback's registration with sdkResult: a refusal is returned as it
+  // is, with nothing changed; else the view shows the slot (see StreamRegistry::Commit) and
+  // the result is 0, or kRegistrationVoid when the stream it was to replace is gone, or
+  // KV_ERR_NO_SLOT when the slot was taken meanwhile. *out (when given) gets the slot.
+  int Finish(int sdkResult, const SlotStream* replacing, bool busy, SlotRegistration* out);
 
  private:
   const StreamIdentity id_;

@@ -263,7 +263,8 @@ void StreamRegistry::DropLeftovers(const SlotStream& s, RenderMain& viewer) {
   if (!InRange(s.slot)) return;
   std::lock_guard<std::mutex> lock(registry_mutex);
   const SlotRecord& r = slots_[s.slot];
-  if (!(r.id == s.id) || !r.ended) return;
+  // A live slot needs none of this: its frames carry the generation they were routed under.
+  if (r.use != Use::Playback || !r.ended || !(r.id == s.id)) return;
   if (decoder_) decoder_->CloseChannel(s.slot);
   viewer.channelSlots[s.slot].ClearVideo();
 }

@@ -152,8 +152,8 @@ class StreamRegistry {
   // another stream once no view maps it. The view keeps its slot and shows its title.
   Ending EndViewStream(int view, RenderMain& viewer, SlotStream* out);
 
-  // After a closed stream's stop: what its frames left in the decoder goes, unless the slot is
-  // another stream's by now.
+  // After a closed playback stream's stop: what its frames left in the decoder goes, unless the
+  // slot is another stream's by now.
   void DropLeftovers(const SlotStream& s, RenderMain& viewer);
 
   // A quality change begins on the live stream view shows: the stream is marked busy. False

@@ -106,11 +106,7 @@ int RegisterVncLive(int64_t hStream, int huser, int view, const SlotStream* repl
 
   const int result = VideoNetClient_StreamMediaCB(hStream, streamMediaCallback, IntUserData(huser));
   PrintStdResultLine("VideoNetClient_StreamMediaCB", result);
-  if (result != 0) return result;
-  g_callback_streams.Add(false, hStream);
-  const int committed = live.Commit(replacing, busy);
-  if (out) *out = live.registration();
-  return committed;
+  return live.Finish(result, replacing, busy, out);
 }
 
 int kvVideoNetClient_StreamMediaCB(int64_t hStream, int huser, int view) {
