@@ -84,8 +84,9 @@ KV_API int kvZWP2PVNClient_HistoryStreamCB(int64_t hStream, int huser, int slot)
 KV_API int kvZWP2PVNClient_GetVideoChannel(int huser);
 
 // The viewer. kvVideoGLCreate builds it (destroying an earlier one, whose render thread is
-// joined); kvVideoGLStart opens its screen on a window and returns before the screen has
-// initialised. Grid, title, mode and size set before then are applied once it has.
+// joined and whose open popup menu is ended without a choice); kvVideoGLStart opens its screen
+// on a window and returns before the screen has initialised. Grid, title, mode and size set
+// before then are applied once it has.
 KV_API void kvVideoGLCreate(void);
 KV_API void kvVideoGLStart(HWND window);
 KV_API void kvVideoGLEvent(int event, int x, int y, int value);

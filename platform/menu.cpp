@@ -1,7 +1,9 @@
 // Popup menus: an override-redirect X window that grabs the pointer and keyboard, drawn with
 // a Hangul font, and a modal loop on the calling thread that keeps dispatching its messages.
 // A chosen item is posted as WM_COMMAND to the owner window, whichever thread owns it, or
-// returned with TPM_RETURNCMD.
+// returned with TPM_RETURNCMD. WM_CANCELMODE sent to the owner ends the menu from any thread.
+#include "menu.h"
+
 #include <X11/Xft/Xft.h>
 
 #include <algorithm>
@@ -57,7 +59,8 @@ struct Session {
   std::vector<Item> items;
   std::vector<RECT> rows;  // client rectangles of the items
   UINT flags = 0;
-  HWND hwnd = nullptr;
+  HWND hwnd = nullptr;   // the menu's own window
+  HWND owner = nullptr;  // the window it was opened for
   ::Window xwin = 0;
   RECT screen{};
   // Touched by the menu's thread only.
@@ -71,6 +74,7 @@ struct OpenMenus {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<Session*> sessions;
+  int opened = 0;  // menus opened so far
 };
 
 OpenMenus& Open() {
@@ -294,6 +298,16 @@ void Grab(const XDisplayInfo& x, ::Window w) {
 }
 
 }  // namespace
+
+void EndMenusOf(HWND owner) {
+  OpenMenus& o = Open();
+  std::lock_guard<std::mutex> lock(o.mutex);
+  // Posted, not set: the session's state is its thread's, which sees the cancel in its loop.
+  for (const Session* s : o.sessions) {
+    if (s->owner == owner) PostMessageW(s->hwnd, kMsgCancel, 0, 0);
+  }
+}
+
 }  // namespace plat
 
 using namespace plat;
@@ -342,6 +356,7 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
   }
   if (s.items.empty()) return FALSE;
   s.flags = uFlags;
+  s.owner = hWnd;
   const POINT size = Layout(*xd, s);
   // Kept on the screen: flipped to the other side of the point where it would not fit.
   const int sw = DisplayWidth(xd->dpy, xd->screen), sh = DisplayHeight(xd->dpy, xd->screen);
@@ -357,6 +372,7 @@ BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWn
   {
     std::lock_guard<std::mutex> lock(Open().mutex);
     Open().sessions.push_back(&s);
+    ++Open().opened;
     Open().changed.notify_all();
   }
   bool quit = false;
@@ -404,6 +420,12 @@ bool WaitForMenuClosed(DWORD timeout_ms) {
   std::unique_lock<std::mutex> lock(o.mutex);
   return o.changed.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                             [&] { return o.sessions.empty(); });
+}
+
+int MenusOpened() {
+  OpenMenus& o = Open();
+  std::lock_guard<std::mutex> lock(o.mutex);
+  return o.opened;
 }
 
 std::vector<MenuItem> OpenMenuItems() {

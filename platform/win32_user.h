@@ -130,6 +130,7 @@ typedef struct tagTRACKMOUSEEVENT {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_CANCELMODE 0x001F
 #define WM_SETCURSOR 0x0020
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
@@ -320,6 +321,8 @@ typedef struct tagTRACKMOUSEEVENT {
 #define TPM_RIGHTBUTTON 0x0002L
 // The chosen item's identifier (0: none) is returned instead of posted as WM_COMMAND.
 #define TPM_RETURNCMD 0x0100L
+// WM_CANCELMODE reaching DefWindowProcW of a menu's owner window ends that menu without a
+// choice. A menu may run on another thread than its owner's; it ends all the same.
 
 extern "C" {
 

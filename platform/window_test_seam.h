@@ -27,6 +27,8 @@ PLATFORM_API bool WaitForSentMessage(DWORD timeout_ms);
 PLATFORM_API bool WaitForMenuOpen(DWORD timeout_ms);
 // Blocks until no popup menu is open or timeout_ms have passed.
 PLATFORM_API bool WaitForMenuClosed(DWORD timeout_ms);
+// How many popup menus have opened in the process so far, closed ones included.
+PLATFORM_API int MenusOpened();
 // The items of the open menu, in order; empty when none is open.
 PLATFORM_API std::vector<MenuItem> OpenMenuItems();
 // Screen rectangle of the open menu window, or of its item at index; false when none is open.

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "menu.h"
 #include "window_registry.h"
 #include "x_display.h"
 
@@ -341,6 +342,9 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return TRUE;
       }
       return FALSE;
+    case WM_CANCELMODE:
+      EndMenusOf(hWnd);
+      return 0;
     case WM_SYSKEYDOWN:
       // Alt+F4 closes the top-level window.
       if (wParam == VK_F4 && (lParam & (1 << 29))) {

@@ -6,7 +6,8 @@
 // SDKs.
 //
 // A command that an open menu produced acts on the view the menu was opened on, whatever the
-// selection has become meanwhile, and does nothing once that menu's viewer has been replaced; a
+// selection has become meanwhile, and does nothing once that menu's viewer has been replaced
+// (which ends the menu, through WM_CANCELMODE to the screen's window, if it is still open); a
 // command that no menu produced (a host that posts WM_COMMAND for its own toolbar or keys) acts
 // on the selected view.
 #pragma once

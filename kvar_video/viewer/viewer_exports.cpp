@@ -17,9 +17,11 @@
 
 namespace {
 
-// Readers of the old viewer finish quickly (a store, a registration, an export); an input
-// event may hold it while its popup menu is open, so the wait is bounded.
+// Readers of the old viewer finish quickly (a store, a registration, an export), and the input
+// event that holds it while its popup menu is open is ended; the wait is bounded all the same.
 constexpr std::chrono::seconds kReleaseWait(10);
+// A menu that was still opening when the viewer was replaced missed the first cancel.
+constexpr std::chrono::milliseconds kCancelAgain(50);
 
 }  // namespace
 
@@ -27,9 +29,16 @@ void kvVideoGLCreate(void) {
   std::shared_ptr<RenderMain> old = g_render_main.Exchange(std::make_shared<RenderMain>());
   if (!old) return;
   // Destroy the old viewer here, so its render thread is joined before this returns, unless
-  // someone still works on it: then the last of them does.
+  // someone still works on it: then the last of them does. Its open popup menu, whose command
+  // would be ignored now, is ended through its window, as one thread ends another's menu.
+  const HWND window = old->GetHWND();
   const auto end = std::chrono::steady_clock::now() + kReleaseWait;
+  auto cancel = std::chrono::steady_clock::now();
   while (old.use_count() > 1 && std::chrono::steady_clock::now() < end) {
+    if (window && std::chrono::steady_clock::now() >= cancel) {
+      SendMessageW(window, WM_CANCELMODE, 0, 0);
+      cancel = std::chrono::steady_clock::now() + kCancelAgain;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   old.reset();

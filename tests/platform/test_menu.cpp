@@ -226,6 +226,45 @@ TEST_F(PopupMenu, RunsOnAThreadWithoutWindowsOfItsOwn) {
   EXPECT_EQ(Commands(owner_log()), (std::vector<UINT>{2000}));
 }
 
+// As on Windows, WM_CANCELMODE sent to the menu's owner window ends the menu without a choice:
+// the modal loop handles the sent message, on the owner's thread or on another one, and the
+// owner's default handling ends it. The same message to another window leaves the menu open.
+TEST_F(PopupMenu, CancelModeSentToTheOwnerEndsItsMenuWithoutAChoice) {
+  MessageLog side_log;
+  HWND side = menu_thread_->Create(&side_log, WS_OVERLAPPED, 0, 0, 10, 10);
+  struct Row {
+    const char* what;
+    PumpThread* menu_thread;
+    HWND other;       // a window that does not own the menu
+    HWND marker;      // a window of the menu's thread: a message posted to it comes after
+    MessageLog* log;  // any cancel of the menu posted before
+  };
+  WindowThread stranger(10, 10, 20, 20);
+  const Row rows[] = {
+      {"the menu on its owner's thread", &owner_->pump, stranger.hwnd, owner_->hwnd, &owner_log()},
+      {"the menu on a thread of its own", menu_thread_.get(), side, side, &side_log},
+  };
+  constexpr UINT kMarker = WM_APP + 9;
+  int closed = 0;
+  for (const Row& row : rows) {
+    OpenMenu(*row.menu_thread, owner_->hwnd, 0, 200, 200);
+    ASSERT_TRUE(platform_test::WaitForMenuOpen(10000)) << row.what;
+    EXPECT_EQ(SendMessageW(row.other, WM_CANCELMODE, 0, 0), 0) << row.what;
+    const int markers = MessageLog::Count(row.log->Snapshot(), kMarker);
+    PostMessageW(row.marker, kMarker, 0, 0);
+    ASSERT_TRUE(row.log->WaitForMessage(kMarker, markers + 1)) << row.what;
+    EXPECT_FALSE(platform_test::OpenMenuItems().empty()) << row.what << ": not the owner's";
+
+    EXPECT_EQ(SendMessageW(owner_->hwnd, WM_CANCELMODE, 0, 0), 0) << row.what;
+    ASSERT_TRUE(owner_log().WaitForMessage(kClosed, ++closed)) << row.what << ": it ended";
+    EXPECT_EQ(owner_log().Only({kClosed}).back().wParam, static_cast<WPARAM>(TRUE)) << row.what;
+    EXPECT_TRUE(platform_test::OpenMenuItems().empty()) << row.what;
+  }
+  EXPECT_EQ(closed, 2);
+  EXPECT_TRUE(Commands(owner_log()).empty()) << "no choice was posted";
+  menu_thread_->Run([&] { DestroyWindow(side); });
+}
+
 TEST(PopupMenuErrors, BadHandlesFail) {
   REQUIRE_DISPLAY();
   EXPECT_FALSE(AppendMenuW(nullptr, MF_STRING, 1, u"x"));

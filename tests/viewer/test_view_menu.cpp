@@ -1,7 +1,9 @@
 // The wall's popup menu, opened by a real right click in the video window: its items and check
 // marks, and its three commands with the SDK calls they make, the slots they take and the
 // message they post to the host.
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "viewer_fixture.h"
 
@@ -382,6 +384,37 @@ TEST_F(ViewMenu, ACommandOfAMenuWhoseViewerWasReplacedDoesNothing) {
   EXPECT_EQ(viewer_->m_video_map.Find(0), shown.slot);
 }
 
+// An event that began before the viewer was replaced may open its menu only after: that menu is
+// ended too, and kvVideoGLCreate returns once it has.
+TEST_F(ViewMenu, AMenuThatOpensAfterTheViewerWasReplacedIsEndedToo) {
+  std::promise<void> open;
+  std::shared_future<void> opening = open.get_future().share();
+  viewer_->initialised = true;  // the recording viewer has no init hook to say so
+  viewer_->menuFor = 0;
+  viewer_->beforeMenu = [opening] { opening.wait(); };
+  std::thread host([] { kvVideoGLEvent(KeyEvent_RButtonUp, 10, 10, 0); });
+  ASSERT_TRUE(WaitUntil([&] {
+    for (const Event& e : viewer_->TakeEvents()) {
+      if (std::get<0>(e) == KeyEvent_RButtonUp) return true;
+    }
+    return false;
+  }));
+  const int opened = platform_test::MenusOpened();
+  const std::weak_ptr<RecordingViewer> old = viewer_;
+  viewer_.reset();
+  auto replaced = std::async(std::launch::async, [] { kvVideoGLCreate(); });
+  // Long enough for the first cancel to have reached a window without a menu.
+  Sleep(300);
+  open.set_value();
+  EXPECT_TRUE(replaced.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+      << "well under the 10 s wait";
+  replaced.wait();
+  platform_test::CancelMenu();  // a menu left open would keep the event's thread
+  host.join();
+  EXPECT_EQ(platform_test::MenusOpened(), opened + 1) << "the menu did open";
+  EXPECT_TRUE(old.expired()) << "the old viewer and its render thread are gone";
+}
+
 TEST_F(ViewMenu, CommandsOnAViewWithoutALiveStreamDoNothing) {
   // View 0: its slot was taken over by a playback registration of another stream.
   const Started live = StartView(Family::VideoNetClient, false, 0);
@@ -424,6 +457,16 @@ class HostCommands : public MenuCommands {
     if (HasFatalFailure()) return;
     ASSERT_NE(kvWindowSetPosition(video_, 0, 0, 640, 480), 0);
     kvVideoGLCreate();
+    StartViewer();
+  }
+  void TearDown() override {
+    viewer_.reset();
+    MenuCommands::TearDown();
+  }
+  RenderMain& Viewer() override { return *viewer_; }
+
+  // Puts the viewer that kvVideoGLCreate made on the video window, as a host does next.
+  void StartViewer() {
     viewer_ = g_render_main.Get();
     kvVideoGLStart(video_);
     ASSERT_TRUE(WaitUntil([&] { return viewer_->initialised.load(); }));
@@ -432,11 +475,6 @@ class HostCommands : public MenuCommands {
     const int64_t frames = viewer_->stats.framesDrawn.load();
     ASSERT_TRUE(WaitUntil([&] { return viewer_->stats.framesDrawn.load() > frames + 1; }));
   }
-  void TearDown() override {
-    viewer_.reset();
-    MenuCommands::TearDown();
-  }
-  RenderMain& Viewer() override { return *viewer_; }
 
   std::shared_ptr<RenderMain> viewer_;
 };
@@ -496,6 +534,54 @@ TEST_F(HostCommands, CommandsPostedByTheHostActOnTheViewSelectedWithAClick) {
               r.lParam == kHostData;
   }
   EXPECT_EQ(closed, 1) << "message 2000 with view 1's slot and the host's lParam";
+}
+
+// A new viewer ends the popup menu of the one it replaces, wherever that menu runs: the old
+// viewer, whose render thread draws on the same window, is gone when kvVideoGLCreate returns,
+// which is at once rather than after the wait for those who still hold it.
+TEST_F(HostCommands, ANewViewerEndsTheOldOnesOpenMenuAndStopsItsRenderThreadAtOnce) {
+  struct Row {
+    const char* what;
+    bool hostThread;  // opened through kvVideoGLEvent on a thread of the host, else by a click
+  };
+  const Row rows[] = {
+      {"a right click in the video window, the menu on its thread", false},
+      {"kvVideoGLEvent on a host thread, the menu on that thread", true},
+  };
+  for (const Row& row : rows) {
+    std::thread host;
+    if (row.hostThread) {
+      // View 0 is the top-left cell of the 2 x 2 grid.
+      host = std::thread([] {
+        kvVideoGLEvent(KeyEvent_RButtonDown, 100, 100, 0);
+        kvVideoGLEvent(KeyEvent_RButtonUp, 100, 100, 0);
+      });
+    } else {
+      MovePointer(kHostX + 100, kHostY + 100);
+      ClickButton(3);
+    }
+    ASSERT_TRUE(platform_test::WaitForMenuOpen(10000)) << row.what;
+    ASSERT_EQ(platform_test::OpenMenuItems().size(), 4u) << row.what << ": the wall's menu";
+    const std::weak_ptr<RenderMain> old = viewer_;
+    viewer_.reset();
+    const int64_t before = old.lock()->stats.framesDrawn.load();
+    EXPECT_TRUE(WaitUntil([&] { return old.lock()->stats.framesDrawn.load() > before + 2; }))
+        << row.what << ": the old viewer draws while its menu is open";
+
+    const auto begin = std::chrono::steady_clock::now();
+    kvVideoGLCreate();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - begin);
+    EXPECT_LT(took.count(), 3000) << row.what << ": well under the 10 s wait";
+    EXPECT_TRUE(old.expired()) << row.what << ": the old viewer, render thread and all, is gone";
+    EXPECT_TRUE(platform_test::WaitForMenuClosed(0)) << row.what << ": its menu is closed";
+
+    platform_test::CancelMenu();
+    ASSERT_TRUE(platform_test::WaitForMenuClosed(10000));
+    if (host.joinable()) host.join();
+    ASSERT_TRUE(WaitUntil([&] { return old.expired(); }));
+    StartViewer();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -43,6 +44,7 @@ class RecordingViewer : public RenderMain {
       events_.emplace_back(event, x, y, value);
     }
     if (event == KeyEvent_RButtonUp && menuFor >= 0) {
+      if (beforeMenu) beforeMenu();
       ShowViewMenu(*this, menuFor);
       ++menusClosed;  // the chosen command has been posted by now
     }
@@ -57,6 +59,8 @@ class RecordingViewer : public RenderMain {
   std::atomic<int> draws{0};
   std::atomic<int> menuFor{-1};
   std::atomic<int> menusClosed{0};
+  // Runs on the event's thread before the menu opens; set before the event is sent.
+  std::function<void()> beforeMenu;
 
  private:
   std::mutex mutex_;
