@@ -129,6 +129,8 @@ class RenderMain : public SOpenGl {
   // Tells viewers apart for as long as the process runs: a new one may take a freed one's
   // address, and a menu's command must not reach the viewer that replaced the menu's.
   const uint64_t serial;
+  // Set while ShowViewMenu runs on some thread: replacing the viewer ends that menu.
+  std::atomic<bool> menuShowing{false};
   // Render thread only; which slot each one shows is the wall's own bookkeeping.
   std::array<uint32_t, kTextureCount> textures{};
   // 0 uploads on every frame until the host sets a pace.

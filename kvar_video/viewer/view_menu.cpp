@@ -62,6 +62,11 @@ void ChangeQuality(StreamQuality quality) {
 }  // namespace
 
 void ShowViewMenu(RenderMain& viewer, int view) {
+  struct Showing {
+    explicit Showing(RenderMain& v) : viewer(v) { viewer.menuShowing = true; }
+    ~Showing() { viewer.menuShowing = false; }
+    RenderMain& viewer;
+  } showing(viewer);
   LogConsole(StringFormat("RenderMain::KeyEvent_RButtonUp").c_str(), FOREGROUND_GREEN);
   HMENU menu = CreatePopupMenu();
   if (!menu) return;

@@ -35,8 +35,9 @@ void kvVideoGLCreate(void) {
   const auto end = std::chrono::steady_clock::now() + kReleaseWait;
   auto cancel = std::chrono::steady_clock::now();
   while (old.use_count() > 1 && std::chrono::steady_clock::now() < end) {
-    if (window && std::chrono::steady_clock::now() >= cancel) {
-      SendMessageW(window, WM_CANCELMODE, 0, 0);
+    // Posted, not sent: the window's thread may be waiting for this one.
+    if (window && old->menuShowing.load() && std::chrono::steady_clock::now() >= cancel) {
+      PostMessageW(window, WM_CANCELMODE, 0, 0);
       cancel = std::chrono::steady_clock::now() + kCancelAgain;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
