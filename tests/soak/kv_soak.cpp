@@ -12,6 +12,11 @@
 //     disconnected and stalled behind the library's back, sent bad frames of every kind, its
 //     logins refused, its SDK stopped and started. Recorder B's views must keep moving, A's must
 //     come back at the next key frame.
+//   kv_soak quality [--changes N]
+//     One view of a recorder that allows one stream a channel (1920 x 1080 high, 640 x 360 low)
+//     fills the window; N quality changes (200), high and low in turn, through its popup menu.
+//     After each the view must show its channel again from the new stream; RSS after each change
+//     must stay within 64 MiB of its value after the 20th.
 //
 // Prints "PASS"/"FAIL" lines with figures; exits 0 only when every check passed.
 #include <X11/Xlib.h>
@@ -300,6 +305,18 @@ void CheckViews(const char* when, const std::vector<View>& views) {
                                         (missing.empty() ? "" : " (not:" + missing + ")"));
 }
 
+// A viewer in the video window, VideoNetClient started and logged in to rec: the login, or 0.
+int StartViewer(const SdkSimRecorder& rec) {
+  kvVideoGLCreate();
+  if (!OpenWindows()) {
+    std::fprintf(stderr, "kv_soak: no video window (is DISPLAY set?)\n");
+    return 0;
+  }
+  kvVideoGLStart(g_video);
+  if (kvVideoNetClient_Start() != 0) return 0;
+  return LoginVnc(rec);
+}
+
 // ---- soak ----
 
 int RunSoak(double seconds, int viewCount, unsigned seed) {
@@ -315,14 +332,7 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
     }
   }
 
-  kvVideoGLCreate();
-  if (!OpenWindows()) {
-    std::fprintf(stderr, "kv_soak: no video window (is DISPLAY set?)\n");
-    return 1;
-  }
-  kvVideoGLStart(g_video);
-  if (kvVideoNetClient_Start() != 0) return 1;
-  const int huser = LoginVnc(rec);
+  const int huser = StartViewer(rec);
   if (!huser) return 1;
   int columns = 16, rows = 8, mode = 0;
   SetWall(columns, rows);
@@ -710,6 +720,160 @@ int RunFaults() {
   return g_failures == 0 ? 0 : 1;
 }
 
+// ---- quality changes ----
+
+// Registrations of live streams so far; each quality change makes one.
+long long Registrations() {
+  const Drops d = ReadDrops();
+  return d.handedOut + d.reused;
+}
+
+// Whether the SDK calls since the log was cleared include a connect of stream type `type` that
+// succeeded ("... type=1 -> 0 stream=7").
+bool ConnectedAs(int type) {
+  std::string log(static_cast<size_t>(SdkSim_ReadLog(nullptr, 0)) + 1, '\0');
+  SdkSim_ReadLog(log.data(), static_cast<int>(log.size()));
+  return log.find(" type=" + std::to_string(type) + " -> 0 ") != std::string::npos;
+}
+
+// Seconds from `start` until the single view shows `channel` from a stream connected in `type`
+// and registered after `before` registrations: in captures about 20 ms apart, its colour, with
+// the bar moved twice from where it stood; the time is that of the first move. Until the new
+// stream's first picture the view keeps the old stream's last one, frozen, so a moving bar is
+// the new stream's. (The window flashes white for a moment as the menu closes; a capture without
+// the colour starts the count again.) -1 after `limit` seconds.
+double ShownAgain(Clock::time_point start, long long before, int type, int channel, double limit) {
+  const Cell cell = CellOf(0, 1, 1);
+  bool registered = false;
+  Capture from, now;  // from: the last capture that showed the colour where the bar stood
+  bool haveFrom = false;
+  int moves = 0;
+  double firstMove = -1;
+  while (Since(start) < limit) {
+    Pump();
+    registered = registered || (Registrations() > before && ConnectedAs(type));
+    if (!registered) {
+      Sleep(5);
+      continue;
+    }
+    if (!CaptureWindow(g_video, &now)) return -1;
+    if (ColourShare(now, cell, channel) < 0.8) {
+      haveFrom = false;
+      moves = 0;
+    } else if (!haveFrom || BandMoved(from, now, cell)) {
+      if (haveFrom && ++moves == 1) firstMove = Since(start);
+      if (moves == 2) return firstMove;
+      std::swap(from, now);
+      haveFrom = true;
+    }
+    PumpFor(0.02);
+  }
+  return -1;
+}
+
+std::string Fixed(double value, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.*f", decimals, value);
+  return text;
+}
+
+std::string MiB(long kib) { return Fixed(kib / 1024.0, 1); }
+
+// One view of a recorder that allows one stream a channel fills the window; its quality is
+// changed `changes` times, high and low in turn, through its popup menu.
+int RunQuality(int changes) {
+  constexpr int kChannel = 0;
+  constexpr int kBaseChange = 20;  // RSS after this change is the base
+  constexpr long kBoundMiB = 64;
+  constexpr double kLimit = 10;  // seconds a change may take to show the channel again
+  SdkSimRecorder rec;
+  SdkSim_DefaultRecorder(&rec);
+  rec.streams_per_channel = 1;  // each change stops the old stream before the new one connects
+  rec.high_width = 1920;
+  rec.high_height = 1080;
+  rec.low_width = 640;
+  rec.low_height = 360;
+  SdkSim_AddRecorder(&rec);
+  SdkSim_Prepare(SDK_SIM_CODEC_H264, rec.low_width, rec.low_height, kChannel, rec.frame_rate);
+  SdkSim_Prepare(SDK_SIM_CODEC_H264, rec.high_width, rec.high_height, kChannel, rec.frame_rate);
+
+  const int huser = StartViewer(rec);
+  if (!huser) return 1;
+  SetWall(1, 1);
+  View view;
+  const auto connectStart = Clock::now();
+  const bool connected = Connect(&view, false, huser, 0, kChannel, false);
+  const double first =
+      connected ? ShownAgain(connectStart, 0, VNC_STREAM_LOW, kChannel, kLimit) : -1;
+  Check(first >= 0, "quality: the view shows its channel in low quality before the changes (" +
+                        Fixed(first, 2) + " s)");
+  if (first < 0) return 1;
+
+  std::printf("quality: %d changes, high %dx%d and low %dx%d, one stream a channel\n", changes,
+              rec.high_width, rec.high_height, rec.low_width, rec.low_height);
+  std::vector<double> took;
+  std::vector<long> rss;  // after each change
+  std::string missing;
+  int menuMisses = 0;
+  for (int i = 1; i <= changes; ++i) {
+    const bool high = i % 2 == 1;
+    const long long before = Registrations();
+    SdkSim_ClearLog();
+    const auto start = Clock::now();
+    const bool chosen = MenuCommand(0, 1, 1, high ? kMenuHigh : kMenuLow);
+    menuMisses += !chosen;
+    const double t = chosen ? ShownAgain(start, before, high ? VNC_STREAM_HIGH : VNC_STREAM_LOW,
+                                         kChannel, kLimit)
+                            : -1;
+    if (t >= 0) {
+      took.push_back(t);
+    } else {
+      missing += " " + std::to_string(i);
+    }
+    rss.push_back(ProcStatus("VmRSS"));
+    if (i % 20 == 0) {
+      std::printf("quality: change %3d (%s) rss=%s MiB threads=%ld took %.2f s\n", i,
+                  high ? "high" : "low", MiB(rss.back()).c_str(), ProcStatus("Threads"), t);
+    }
+  }
+
+  std::vector<double> sorted = took;
+  std::sort(sorted.begin(), sorted.end());
+  const std::string times =
+      sorted.empty()
+          ? ""
+          : ", from the right-click to the first capture showing it: median " +
+                Fixed(sorted[sorted.size() / 2], 2) + " s, max " + Fixed(sorted.back(), 2) + " s";
+  Check(changes > 0 && static_cast<int>(took.size()) == changes,
+        "quality: every change shows the channel again: " + std::to_string(took.size()) + " of " +
+            std::to_string(changes) + times + (missing.empty() ? "" : " (not:" + missing + ")") +
+            (menuMisses ? ", menu misses " + std::to_string(menuMisses) : ""));
+  if (changes > kBaseChange) {
+    const long base = rss[kBaseChange - 1];
+    const long peak = *std::max_element(rss.begin() + kBaseChange - 1, rss.end());
+    Check(peak <= base + kBoundMiB * 1024,
+          "quality: RSS within " + std::to_string(kBoundMiB) +
+              " MiB of its value after the first " + std::to_string(kBaseChange) +
+              " changes: base " + MiB(base) + " MiB, max " + MiB(peak) + " MiB, final " +
+              MiB(rss.back()) + " MiB (swing +" + MiB(peak - base) + " MiB over " +
+              std::to_string(rss.size() - kBaseChange + 1) + " samples)");
+  } else {
+    Check(false, "quality: RSS sampled after more than " + std::to_string(kBaseChange) +
+                     " changes (" + std::to_string(rss.size()) + ")");
+  }
+  const Drops d = ReadDrops();
+  std::printf(
+      "quality: VmHWM %s MiB; slots handed out %lld, reused %lld; pictures of closed slots "
+      "dropped %lld\n",
+      MiB(ProcStatus("VmHWM")).c_str(), d.handedOut, d.reused, d.pictures);
+
+  kvVideoClose(0);
+  kvVideoGLCreate();
+  DestroyWindow(g_host);
+  kvVideoNetClient_Stop();
+  return g_failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -718,17 +882,21 @@ int main(int argc, char** argv) {
   double seconds = 600;
   int views = 128;
   unsigned seed = 1;
+  int changes = 200;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--seconds") seconds = std::atof(argv[i + 1]);
     if (arg == "--views") views = std::atoi(argv[i + 1]);
     if (arg == "--seed") seed = static_cast<unsigned>(std::atol(argv[i + 1]));
+    if (arg == "--changes") changes = std::atoi(argv[i + 1]);
   }
   if (what == "soak" && seconds > 0 && views >= 1 && views <= 128) {
     return RunSoak(seconds, views, seed);
   }
   if (what == "faults") return RunFaults();
+  if (what == "quality") return RunQuality(changes);
   std::fprintf(stderr,
-               "usage: kv_soak soak [--seconds S] [--views 1..128] [--seed K] | kv_soak faults\n");
+               "usage: kv_soak soak [--seconds S] [--views 1..128] [--seed K] | kv_soak faults | "
+               "kv_soak quality [--changes N]\n");
   return 2;
 }
