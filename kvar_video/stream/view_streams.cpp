@@ -48,18 +48,18 @@ class LibraryStreams : public ViewStreams {
                      int view) override {
     const int channel = old.deviceChannel;
     int64_t fresh = -1;
+    SlotStream shown;
     int result = Connect(old.id, channel, quality, &fresh);
     if (result == 0) {
-      switch (Show(old, fresh, view, /*oldRunning=*/true)) {
-        case Outcome::kShown:
-          return true;
-        case Outcome::kClosed:
-          return false;
-        case Outcome::kRefused:
-          // old still runs and keeps its view, unless a close came meanwhile.
-          if (g_stream_registry.EndBusy(old)) StopAndDisconnect(old.id);
-          return false;
+      const Outcome outcome = Register(old, fresh, view, &shown);
+      if (outcome == Outcome::kShown) {
+        StopAndDisconnect(old.id);
+        return Start(shown);
       }
+      if (outcome == Outcome::kVoid) StopAndDisconnect(shown.id);
+      // old keeps its view and runs on, unless a close came meanwhile.
+      if (g_stream_registry.EndBusy(old)) StopAndDisconnect(old.id);
+      return false;
     }
     // A recorder that allows one stream a channel refuses the new one while the old one runs.
     LogPrint(
@@ -69,64 +69,68 @@ class LibraryStreams : public ViewStreams {
     const bool closed = !g_stream_registry.Holds(old);
     StopAndDisconnect(old.id);
     if (closed) return false;
+    StreamQuality asked = quality;
     result = Connect(old.id, channel, quality, &fresh);
-    StreamQuality shown = quality;
     if (result != 0) {
       LogPrint(
           "Quality change failed: the new stream of channel %d did not connect (%d); the old "
           "quality is connected again",
           channel, result);
-      shown = static_cast<StreamQuality>(old.quality);
-      result = Connect(old.id, channel, shown, &fresh);
+      asked = static_cast<StreamQuality>(old.quality);
+      result = Connect(old.id, channel, asked, &fresh);
     }
     if (result == 0) {
-      const Outcome outcome = Show(old, fresh, view, /*oldRunning=*/false);
-      if (outcome != Outcome::kRefused) return outcome == Outcome::kShown && shown == quality;
+      const Outcome outcome = Register(old, fresh, view, &shown);
+      if (outcome == Outcome::kShown) return Start(shown) && asked == quality;
+      if (outcome == Outcome::kVoid) {
+        StopAndDisconnect(shown.id);
+        g_stream_registry.EndStopped(old, viewer);
+        return false;
+      }
     }
-    LogPrint("Quality change failed: channel %d has no stream (%d); the view has no video",
-             channel, result);
+    LogPrint("Quality change failed: nothing took the place of channel %d's old stream; the "
+             "view has no video",
+             channel);
     g_stream_registry.EndStopped(old, viewer);
     return false;
   }
 
  private:
   enum class Outcome {
-    kShown,    // the view shows fresh, which runs; old is ended
-    kClosed,   // a close of the view came first: every stream of the change is ended
+    kShown,    // the view shows fresh in old's place; old is ended, still to be stopped
+    kVoid,     // the SDK took fresh's callback, but old no longer owned the view (closed,
+               // moved or replaced meanwhile): fresh is to be ended
     kRefused,  // fresh was not registered and is disconnected; old is as it was
   };
 
-  // Registers fresh for view in old's place and starts it. Until the start has returned, a close
-  // of the view only marks the stream ended; the stream is stopped here afterwards.
-  static Outcome Show(const SlotStream& old, int64_t fresh, int view, bool oldRunning) {
+  // Registers fresh for view in old's place; *shown gets fresh's slot. Until Start has returned,
+  // a close of the view only marks fresh ended.
+  static Outcome Register(const SlotStream& old, int64_t fresh, int view, SlotStream* shown) {
     const StreamIdentity id{old.id.family, fresh, old.id.huser};
     SlotRegistration reg;
     const int result =
         id.family == StreamFamily::P2P
             ? RegisterP2PLive(fresh, id.huser, view, &old, /*busy=*/true, &reg)
             : RegisterVncLive(fresh, id.huser, view, &old, /*busy=*/true, &reg);
-    if (result == kRegistrationVoid) {
-      StopAndDisconnect(id);
-      if (oldRunning) StopAndDisconnect(old.id);
-      return Outcome::kClosed;
-    }
-    if (result != 0) {
-      LogPrint("Quality change refused: the new stream of channel %d was not registered (%d)",
-               old.deviceChannel, result);
-      Disconnect(id);
-      return Outcome::kRefused;
-    }
-    if (oldRunning) StopAndDisconnect(old.id);
-    if (id.family == StreamFamily::P2P) {
-      kvZWP2PVNClient_StreamMediaControl(fresh, kStreamStart);
+    *shown = SlotStream{reg.slot, id, old.deviceChannel, reg.quality};
+    if (result == 0) return Outcome::kShown;
+    if (result == kRegistrationVoid) return Outcome::kVoid;
+    LogPrint("Quality change refused: the new stream of channel %d was not registered (%d)",
+             old.deviceChannel, result);
+    Disconnect(id);
+    return Outcome::kRefused;
+  }
+
+  // Starts the stream a change registered; a close that came before this returned ends it here.
+  static bool Start(const SlotStream& shown) {
+    if (shown.id.family == StreamFamily::P2P) {
+      kvZWP2PVNClient_StreamMediaControl(shown.id.hStream, kStreamStart);
     } else {
-      kvVideoNetClient_StreamMediaControl(fresh, kStreamStart);
+      kvVideoNetClient_StreamMediaControl(shown.id.hStream, kStreamStart);
     }
-    if (g_stream_registry.EndBusy(SlotStream{reg.slot, id, 0, 0})) {
-      StopAndDisconnect(id);
-      return Outcome::kClosed;
-    }
-    return Outcome::kShown;
+    if (!g_stream_registry.EndBusy(shown)) return true;
+    StopAndDisconnect(shown.id);
+    return false;
   }
 };
 

@@ -27,7 +27,8 @@ class ViewStreams {
   // last picture meanwhile. When nothing can take old's place, the view shows its title, with a
   // red line, and stays closeable: a later close makes no SDK call, old being closed already. A
   // close of the view at any moment of the change wins: every stream the change connected is
-  // ended. True when view shows the new quality.
+  // ended. A view moved by a drag or a viewer replaced meanwhile voids the change: the new
+  // stream is ended and old, where it still runs, stays. True when view shows the new quality.
   virtual bool ReplaceStream(RenderMain& viewer, const SlotStream& old, StreamQuality quality,
                              int view) = 0;
 };
