@@ -5,16 +5,19 @@
 //
 // A context may decode with libavcodec's own frame and slice threads. A frame-threaded context
 // gives each picture out threads - 1 packets later and holds a picture set per thread, so only
-// a stream that needs them gets them: pictures of at least 1280 x 720 whose decoding on one
-// thread takes more than half the time between their packets. The thread count changes only at
-// a key frame that carries parameter sets: there the old context is drained into the sink and a
-// new one opened, and no picture is lost.
+// a stream that needs them takes the threads it is offered: pictures of at least 1280 x 720
+// whose decoding costs more than half a core (kTakeThreadsCostMilli), kept while it costs more
+// than kKeepThreadsCostMilli. The cost is the CPU time of every thread that decodes and stores
+// the channel's pictures, against the time between its packets, measured with threads as
+// without. The thread count changes only at a key frame that carries parameter sets: there the
+// old context is drained into the sink and a new one opened, and no picture is lost.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "decode_threads.h"
 #include "frame_packet.h"
 #include "frame_sink.h"
 #include "nal_sniff.h"
@@ -41,7 +44,7 @@ class ChannelDecoder {
 
   // Decodes one packet and stores every picture it yields. generation is the channel's current
   // close count; a packet queued before a close restarts the decoder state for the next stream.
-  // threads is what a context of this channel should decode with now (see above).
+  // threads is what the channel is offered now; it takes them while it needs them (see above).
   void Decode(FramePacket& packet, FrameSink& sink, const std::atomic<uint32_t>& generation,
               int threads = 1);
 
@@ -55,6 +58,10 @@ class ChannelDecoder {
   StreamCodec codec() const { return codec_; }
   // The libavcodec threads its contexts are opened with now.
   int threads() const { return threads_; }
+  // Thousandths of a core its decoding takes at its packets' pace; 0 before two packets.
+  int CostMilli() const;
+  // Whether it takes threads when offered them at its next key frame.
+  bool NeedsThreads() const;
   // Decoders that exist now, over all channels (each holds its contexts, megabytes of them).
   static int LiveCount() { return live_.load(); }
 
@@ -88,8 +95,8 @@ class ChannelDecoder {
   const int channel_;
   int threads_ = 1;         // the count contexts are opened with
   int64_t lastPixels_ = 0;  // of the last picture, 0 before the first
-  // Running averages, nanoseconds: between two packets' arrivals, and of a packet's decode and
-  // store on one thread.
+  // Running averages, nanoseconds: between two packets' arrivals, and the CPU time of a packet's
+  // decode and store over the worker and the context's frame threads.
   int64_t lastArrivalNs_ = 0;
   int64_t intervalNs_ = 0;
   int64_t decodeNs_ = 0;
@@ -102,4 +109,5 @@ class ChannelDecoder {
   AVFrame* frame_ = nullptr;
   SwsContext* sws_ = nullptr;
   PictureBuffer picture_;  // in the picture layout
+  DecodeThreads decodeThreads_;
 };
