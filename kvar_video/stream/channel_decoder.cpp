@@ -76,8 +76,8 @@ void ChannelDecoder::Restart() {
   arrivalCount_ = 0;
   lastPixels_ = 0;
   lastArrivalNs_ = 0;
-  intervalNs_ = 0;
-  decodeNs_ = 0;
+  group_ = {};
+  lastGroup_ = {};
 }
 
 void ChannelDecoder::Retune(int wanted, const FramePacket& packet, FrameSink& sink,
@@ -132,7 +132,11 @@ void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
   const StreamCodec sniffed = SniffCodec(packet.data(), packet.size());
   if (sniffed != StreamCodec::Unknown) codec_ = sniffed;
 
-  if (lastArrivalNs_) Average(intervalNs_, packet.arrivalNs - lastArrivalNs_);
+  if (packet.key && group_.intervalNs > 0) {
+    lastGroup_ = group_;
+    group_ = {};
+  }
+  if (lastArrivalNs_) group_.intervalNs += packet.arrivalNs - lastArrivalNs_;
   lastArrivalNs_ = packet.arrivalNs;
   if (sniffed != StreamCodec::Unknown && packet.key) {
     const int wanted = WantedThreads(threads);
@@ -142,22 +146,18 @@ void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
   // done, and a core shared with other work does not make the stream look heavier.
   const int64_t started = ThreadCpuNs();
   DecodeAndStore(packet, sink, generation);
-  Average(decodeNs_, ThreadCpuNs() - started + decodeThreads_.TakeCpuNs());
+  group_.cpuNs += ThreadCpuNs() - started + decodeThreads_.TakeCpuNs();
 }
 
 int ChannelDecoder::CostMilli() const {
-  return intervalNs_ > 0
-             ? static_cast<int>(std::min<int64_t>(decodeNs_ * 1000 / intervalNs_, 1'000'000))
-             : 0;
+  const CostSums& sums = lastGroup_.intervalNs > 0 ? lastGroup_ : group_;
+  if (sums.intervalNs <= 0) return 0;
+  return static_cast<int>(std::min<int64_t>(sums.cpuNs * 1000 / sums.intervalNs, 1'000'000));
 }
 
 bool ChannelDecoder::NeedsThreads() const {
   if (lastPixels_ < kMinThreadedPixels) return false;
   return CostMilli() > (threads_ > 1 ? kKeepThreadsCostMilli : kTakeThreadsCostMilli);
-}
-
-void ChannelDecoder::Average(int64_t& average, int64_t sample) {
-  average = average ? average + (sample - average) / 8 : sample;
 }
 
 int ChannelDecoder::WantedThreads(int offered) const {
