@@ -383,10 +383,12 @@ double LoadAverage() {
   return load;
 }
 
-// A full wall: fifteen camera-like 640 x 360 streams and the heavy stream of the argument on
-// the sixteenth channel, all paced at 25 frames a second. What a wall must keep: the heavy
-// stream decodes every picture (dropped and heavy_missing 0) within 250 ms of its packet at the
-// 99th percentile, and the light ones as when they play alone. Latencies are of the packets
+// A full wall: fifteen camera-like 640 x 360 streams at 25 frames a second and the heavy stream
+// of the first argument on the sixteenth channel at the second argument's rate. What a wall must
+// keep: the heavy stream decodes every picture (dropped and heavy_missing 0) within 250 ms of
+// its packet at the 99th percentile, and the light ones as when they play alone. The 96 Mbit/s
+// loop at 50 frames a second stands for a stream that one thread of this machine cannot keep in
+// real time, as the 25 a second one on a machine of half its speed. Latencies are of the packets
 // that arrive after the warm-up, in which the heavy stream's cost is first measured; the
 // warm-up's worst is reported apart. A few frames more follow the counted ones, so that a
 // frame-threaded context gives out every counted picture.
@@ -399,11 +401,17 @@ void BM_MixedWall(benchmark::State& state) {
     state.SkipWithError(error.empty() ? "no frames" : error.c_str());
     return;
   }
+  const bool heavyAt50 = state.range(1) == 50;  // else 25 frames a second
+  size_t loopBytes = 0;
+  for (const auto& f : *heavyLoop) loopBytes += f.bytes.size();
+  state.SetLabel(std::string(kStreams[state.range(0)].what) + ", " +
+                 std::to_string(loopBytes * 8 * state.range(1) / kLoopFrames / 1000) + " kbit/s");
   constexpr int kLight = 15;
   constexpr int kHeavy = kLight;  // the heavy stream's channel
-  constexpr int kWarmUpFrames = 25 * 3;
-  constexpr int kFrames = kWarmUpFrames + 25 * 8;
-  constexpr int kTail = MultiChannelDecoder::kMaxThreadsPerChannel;
+  constexpr int kTickMs = 20;     // 50 a second: every tick for the heavy stream at 50
+  constexpr int kWarmUpTicks = 50 * 3;
+  constexpr int kTicks = kWarmUpTicks + 50 * 8;
+  constexpr int kTailTicks = 2 * MultiChannelDecoder::kMaxThreadsPerChannel;
   const double load = LoadAverage();
   for (auto _ : state) {
     ArrivalSink sink(kLight + 1);
@@ -412,14 +420,23 @@ void BM_MixedWall(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     int64_t measuredFromNs = 0;
     int64_t tailFromNs = 0;
-    for (int i = 0; i < kFrames + kTail; ++i) {
-      std::this_thread::sleep_until(start + std::chrono::milliseconds(40 * i));
-      if (i == kWarmUpFrames) measuredFromNs = NowNs();
-      if (i == kFrames) tailFromNs = NowNs();
-      for (int ch = 0; ch < kLight; ++ch) {
-        decoder.pushFrame(ch, VideoNetDescriptor(lightLoop[i % kLoopFrames]));
+    int lightFrames = 0;  // pushed to each light channel before the tail
+    int heavyFrames = 0;
+    int heavyIndex = 0;
+    for (int t = 0; t < kTicks + kTailTicks; ++t) {
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(kTickMs * t));
+      if (t == kWarmUpTicks) measuredFromNs = NowNs();
+      if (t == kTicks) tailFromNs = NowNs();
+      if (t % 2 == 0) {
+        for (int ch = 0; ch < kLight; ++ch) {
+          decoder.pushFrame(ch, VideoNetDescriptor(lightLoop[t / 2 % kLoopFrames]));
+        }
+        if (t < kTicks) ++lightFrames;
       }
-      decoder.pushFrame(kHeavy, VideoNetDescriptor((*heavyLoop)[i % kLoopFrames]));
+      if (heavyAt50 || t % 2 == 0) {
+        decoder.pushFrame(kHeavy, VideoNetDescriptor((*heavyLoop)[heavyIndex++ % kLoopFrames]));
+        if (t < kTicks) ++heavyFrames;
+      }
     }
     auto counted = [&](int channel) {
       std::vector<ArrivalSink::Picture> pictures = sink.Pictures(channel);
@@ -429,7 +446,8 @@ void BM_MixedWall(benchmark::State& state) {
       return pictures;
     };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (counted(kHeavy).size() < kFrames && std::chrono::steady_clock::now() < deadline) {
+    while (counted(kHeavy).size() < static_cast<size_t>(heavyFrames) &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     state.counters["heavy_threads"] = decoder.Threads(kHeavy);
@@ -447,7 +465,7 @@ void BM_MixedWall(benchmark::State& state) {
     }
     for (int ch = 0; ch < kLight; ++ch) {
       const auto pictures = counted(ch);
-      lightMissing += kFrames - static_cast<int64_t>(pictures.size());
+      lightMissing += lightFrames - static_cast<int64_t>(pictures.size());
       for (const auto& p : pictures) {
         if (p.arrivalNs >= measuredFromNs) light.Add(p.latencyNs);
       }
@@ -456,7 +474,7 @@ void BM_MixedWall(benchmark::State& state) {
     state.counters["heavy_p99_ms"] = heavy.At(0.99);
     state.counters["heavy_max_ms"] = heavy.At(1.0);
     state.counters["heavy_warmup_max_ms"] = heavyWarmUpMax;
-    state.counters["heavy_missing"] = kFrames - static_cast<double>(heavyPictures.size());
+    state.counters["heavy_missing"] = heavyFrames - static_cast<double>(heavyPictures.size());
     state.counters["light_p50_ms"] = light.At(0.50);
     state.counters["light_p99_ms"] = light.At(0.99);
     state.counters["light_missing"] = static_cast<double>(lightMissing);
@@ -501,9 +519,10 @@ BENCHMARK(BM_RawLibavcodec)->Apply(ThroughputArgs);
 BENCHMARK(BM_RawLibavcodecThreads)->Apply(ThreadArgs);
 BENCHMARK(BM_RealTimeWall)->Apply(RealTimeArgs);
 BENCHMARK(BM_MixedWall)
-    ->Arg(kCamera4k)
-    ->Arg(kCamera96M)
-    ->ArgName("heavy")
+    ->Args({kCamera4k, 25})
+    ->Args({kCamera96M, 25})
+    ->Args({kCamera96M, 50})
+    ->ArgNames({"heavy", "fps"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
