@@ -1,12 +1,14 @@
 // Throughput of MultiChannelDecoder beside bare libavcodec (one context per stream, the same
 // threads, the same colour conversion) over the simulator's flat pictures and over camera-like
-// streams; how libavcodec's own threads speed up one heavy stream; and push-to-store latency of
-// streams paced as recorders deliver them, with the peak memory of the queues.
+// streams; how libavcodec's own threads speed up one heavy stream; push-to-store latency of
+// streams paced as recorders deliver them, with the peak memory of the queues; and a full wall
+// of light streams with one heavy stream among them, against the limits a wall must keep.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -26,6 +28,7 @@ extern "C" {
 #include "picture_layout.h"
 #include "sdk_sim_control.h"
 #include "sim_capture.h"
+#include "thread_share.h"
 
 namespace {
 
@@ -95,11 +98,14 @@ const std::vector<CapturedFrame>* ArgFrames(benchmark::State& state) {
 
 bool IsHevc(benchmark::State& state) { return kStreams[state.range(0)].hevc; }
 
-// The threads the decoder gives each context of the stream when that many channels are busy.
+// The threads the decoder gives each context of the stream when that many channels are pushed
+// as fast as they decode: each keeps its threads busy, so each needs as many as it may have.
 int ThreadsFor(benchmark::State& state, int channels) {
   const StreamRow& row = kStreams[state.range(0)];
   if (static_cast<int64_t>(row.width) * row.height < ChannelDecoder::kMinThreadedPixels) return 1;
-  return MultiChannelDecoder::ThreadsPerChannel(channels);
+  constexpr int kMost = MultiChannelDecoder::kMaxThreadsPerChannel;
+  const std::vector<ChannelCost> busy(static_cast<size_t>(channels), {kMost * 1000, true});
+  return ShareThreads(busy, MultiChannelDecoder::kWorkerCount, kMost)[0];
 }
 
 class CountingSink : public FrameSink {
@@ -331,6 +337,152 @@ void BM_RealTimeWall(benchmark::State& state) {
   }
 }
 
+// When each picture's packet reached the decoder and how long it took to be stored, by channel.
+class ArrivalSink : public FrameSink {
+ public:
+  struct Picture {
+    int64_t arrivalNs;
+    int64_t latencyNs;
+  };
+  explicit ArrivalSink(int channels) : pictures_(channels) {}
+  void StoreFrame(int channel, int, int, PictureBuffer&, int, const StoreGuard& guard) override {
+    const int64_t now = NowNs();
+    std::lock_guard<std::mutex> lock(mutex_);
+    pictures_[channel].push_back({guard.ArrivalNs(), now - guard.ArrivalNs()});
+  }
+  std::vector<Picture> Pictures(int channel) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pictures_[channel];
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<Picture>> pictures_;
+};
+
+// Latencies in milliseconds, sorted.
+class Latencies {
+ public:
+  void Add(int64_t ns) { ms_.push_back(static_cast<double>(ns) / 1e6); }
+  double At(double q) {
+    if (ms_.empty()) return 0;
+    std::sort(ms_.begin(), ms_.end());
+    return ms_[static_cast<size_t>(q * static_cast<double>(ms_.size() - 1))];
+  }
+
+ private:
+  std::vector<double> ms_;
+};
+
+double LoadAverage() {
+  double load = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
+
+// A full wall: fifteen camera-like 640 x 360 streams at 25 frames a second and the heavy stream
+// of the first argument on the sixteenth channel at the second argument's rate. What a wall must
+// keep: the heavy stream decodes every picture (dropped and heavy_missing 0) within 250 ms of
+// its packet at the 99th percentile, and the light ones as when they play alone. The 96 Mbit/s
+// loop at 50 frames a second stands for a stream that one thread of this machine cannot keep in
+// real time, as the 25 a second one on a machine of half its speed. Latencies are of the packets
+// that arrive after the warm-up, in which the heavy stream's cost is first measured; the
+// warm-up's worst is reported apart. A few frames more follow the counted ones, so that a
+// frame-threaded context gives out every counted picture.
+void BM_MixedWall(benchmark::State& state) {
+  const std::vector<CapturedFrame>* heavyLoop = ArgFrames(state);
+  if (!heavyLoop) return;
+  std::string error;
+  const auto& lightLoop = Frames(kCamera, &error);
+  if (lightLoop.size() != kLoopFrames) {
+    state.SkipWithError(error.empty() ? "no frames" : error.c_str());
+    return;
+  }
+  const bool heavyAt50 = state.range(1) == 50;  // else 25 frames a second
+  size_t loopBytes = 0;
+  for (const auto& f : *heavyLoop) loopBytes += f.bytes.size();
+  state.SetLabel(std::string(kStreams[state.range(0)].what) + ", " +
+                 std::to_string(loopBytes * 8 * state.range(1) / kLoopFrames / 1000) + " kbit/s");
+  constexpr int kLight = 15;
+  constexpr int kHeavy = kLight;  // the heavy stream's channel
+  constexpr int kTickMs = 20;     // 50 a second: every tick for the heavy stream at 50
+  constexpr int kWarmUpTicks = 50 * 3;
+  constexpr int kTicks = kWarmUpTicks + 50 * 8;
+  constexpr int kTailTicks = 2 * MultiChannelDecoder::kMaxThreadsPerChannel;
+  const double load = LoadAverage();
+  for (auto _ : state) {
+    ArrivalSink sink(kLight + 1);
+    MultiChannelDecoder decoder(sink);
+    decoder.StartDecoder();
+    const auto start = std::chrono::steady_clock::now();
+    int64_t measuredFromNs = 0;
+    int64_t tailFromNs = 0;
+    int lightFrames = 0;  // pushed to each light channel before the tail
+    int heavyFrames = 0;
+    int heavyIndex = 0;
+    for (int t = 0; t < kTicks + kTailTicks; ++t) {
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(kTickMs * t));
+      if (t == kWarmUpTicks) measuredFromNs = NowNs();
+      if (t == kTicks) tailFromNs = NowNs();
+      if (t % 2 == 0) {
+        for (int ch = 0; ch < kLight; ++ch) {
+          decoder.pushFrame(ch, VideoNetDescriptor(lightLoop[t / 2 % kLoopFrames]));
+        }
+        if (t < kTicks) ++lightFrames;
+      }
+      if (heavyAt50 || t % 2 == 0) {
+        decoder.pushFrame(kHeavy, VideoNetDescriptor((*heavyLoop)[heavyIndex++ % kLoopFrames]));
+        if (t < kTicks) ++heavyFrames;
+      }
+    }
+    auto counted = [&](int channel) {
+      std::vector<ArrivalSink::Picture> pictures = sink.Pictures(channel);
+      pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
+                                    [&](const auto& p) { return p.arrivalNs >= tailFromNs; }),
+                     pictures.end());
+      return pictures;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (counted(kHeavy).size() < static_cast<size_t>(heavyFrames) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    state.counters["heavy_threads"] = decoder.Threads(kHeavy);
+    decoder.Stop();
+
+    Latencies heavy, light;
+    double heavyWarmUpMax = 0;
+    int64_t lightMissing = 0;
+    const auto heavyPictures = counted(kHeavy);
+    for (const auto& p : heavyPictures) {
+      if (p.arrivalNs >= measuredFromNs)
+        heavy.Add(p.latencyNs);
+      else
+        heavyWarmUpMax = std::max(heavyWarmUpMax, static_cast<double>(p.latencyNs) / 1e6);
+    }
+    for (int ch = 0; ch < kLight; ++ch) {
+      const auto pictures = counted(ch);
+      lightMissing += lightFrames - static_cast<int64_t>(pictures.size());
+      for (const auto& p : pictures) {
+        if (p.arrivalNs >= measuredFromNs) light.Add(p.latencyNs);
+      }
+    }
+    state.counters["heavy_p50_ms"] = heavy.At(0.50);
+    state.counters["heavy_p99_ms"] = heavy.At(0.99);
+    state.counters["heavy_max_ms"] = heavy.At(1.0);
+    state.counters["heavy_warmup_max_ms"] = heavyWarmUpMax;
+    state.counters["heavy_missing"] = heavyFrames - static_cast<double>(heavyPictures.size());
+    state.counters["light_p50_ms"] = light.At(0.50);
+    state.counters["light_p99_ms"] = light.At(0.99);
+    state.counters["light_missing"] = static_cast<double>(lightMissing);
+    state.counters["dropped"] = static_cast<double>(decoder.GetStats().droppedPackets);
+    state.counters["load_avg_1m"] = load;
+  }
+}
+
 void Finish(benchmark::internal::Benchmark* b) {
   b->ArgNames({"stream", "channels"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -366,6 +518,14 @@ BENCHMARK(BM_MultiChannelDecoder)->Apply(ThroughputArgs);
 BENCHMARK(BM_RawLibavcodec)->Apply(ThroughputArgs);
 BENCHMARK(BM_RawLibavcodecThreads)->Apply(ThreadArgs);
 BENCHMARK(BM_RealTimeWall)->Apply(RealTimeArgs);
+BENCHMARK(BM_MixedWall)
+    ->Args({kCamera4k, 25})
+    ->Args({kCamera96M, 25})
+    ->Args({kCamera96M, 50})
+    ->ArgNames({"heavy", "fps"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

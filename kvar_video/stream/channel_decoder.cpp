@@ -1,7 +1,8 @@
 #include "channel_decoder.h"
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,6 +12,7 @@ extern "C" {
 
 #include "kv_log.h"
 #include "rate_limited_log.h"
+#include "thread_share.h"
 
 namespace {
 
@@ -18,6 +20,12 @@ RateLimiter g_no_decoder_lines;
 RateLimiter g_not_initialised_lines;
 RateLimiter g_refused_lines;
 RateLimiter g_oversized_lines;
+
+int64_t ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
 
 bool Oversized(int w, int h) {
   return w > ChannelDecoder::kMaxPictureSide || h > ChannelDecoder::kMaxPictureSide ||
@@ -51,6 +59,7 @@ AVCodecContext* ChannelDecoder::Open(DecoderSlot& slot, StreamCodec codec) {
   ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   // FFmpeg then refuses a picture no camera makes before it allocates one.
   ctx->max_pixels = kMaxPicturePixels;
+  decodeThreads_.Attach(ctx);
   if (avcodec_open2(ctx, decoder, nullptr) < 0) {
     avcodec_free_context(&ctx);
     return nullptr;
@@ -67,8 +76,8 @@ void ChannelDecoder::Restart() {
   arrivalCount_ = 0;
   lastPixels_ = 0;
   lastArrivalNs_ = 0;
-  intervalNs_ = 0;
-  decodeNs_ = 0;
+  group_ = {};
+  lastGroup_ = {};
 }
 
 void ChannelDecoder::Retune(int wanted, const FramePacket& packet, FrameSink& sink,
@@ -82,6 +91,7 @@ void ChannelDecoder::Retune(int wanted, const FramePacket& packet, FrameSink& si
     }
     avcodec_free_context(&slot->codecCtx);
     *slot = DecoderSlot{};
+    decodeThreads_.Clear();
   }
 }
 
@@ -122,33 +132,37 @@ void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
   const StreamCodec sniffed = SniffCodec(packet.data(), packet.size());
   if (sniffed != StreamCodec::Unknown) codec_ = sniffed;
 
-  if (lastArrivalNs_) Average(intervalNs_, packet.arrivalNs - lastArrivalNs_);
+  if (packet.key && group_.intervalNs > 0) {
+    lastGroup_ = group_;
+    group_ = {};
+  }
+  if (lastArrivalNs_) group_.intervalNs += packet.arrivalNs - lastArrivalNs_;
   lastArrivalNs_ = packet.arrivalNs;
   if (sniffed != StreamCodec::Unknown && packet.key) {
     const int wanted = WantedThreads(threads);
     if (wanted != threads_) Retune(wanted, packet, sink, generation);
   }
-  const auto started = std::chrono::steady_clock::now();
+  // CPU time, not the worker's wait: a frame thread's work on this packet is counted when it is
+  // done, and a core shared with other work does not make the stream look heavier.
+  const int64_t started = ThreadCpuNs();
   DecodeAndStore(packet, sink, generation);
-  // Measured on one thread only: with frame threads the worker no longer waits for the decode.
-  if (threads_ == 1) {
-    Average(decodeNs_, std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now() - started)
-                           .count());
-  }
+  group_.cpuNs += ThreadCpuNs() - started + decodeThreads_.TakeCpuNs();
 }
 
-void ChannelDecoder::Average(int64_t& average, int64_t sample) {
-  average = average ? average + (sample - average) / 8 : sample;
+int ChannelDecoder::CostMilli() const {
+  const CostSums& sums = lastGroup_.intervalNs > 0 ? lastGroup_ : group_;
+  if (sums.intervalNs <= 0) return 0;
+  return static_cast<int>(std::min<int64_t>(sums.cpuNs * 1000 / sums.intervalNs, 1'000'000));
+}
+
+bool ChannelDecoder::NeedsThreads() const {
+  if (lastPixels_ < kMinThreadedPixels) return false;
+  return CostMilli() > (threads_ > 1 ? kKeepThreadsCostMilli : kTakeThreadsCostMilli);
 }
 
 int ChannelDecoder::WantedThreads(int offered) const {
-  offered = std::max(1, offered);
-  if (lastPixels_ < kMinThreadedPixels) return 1;
-  if (threads_ > 1) return offered;
-  // Threads for a stream that takes more than half a core on one: frame threads hold its
-  // pictures back, a cost a light stream need not pay.
-  return decodeNs_ * 2 > intervalNs_ ? offered : 1;
+  // Frame threads hold a stream's pictures back, a cost a light stream need not pay.
+  return NeedsThreads() ? std::max(1, offered) : 1;
 }
 
 void ChannelDecoder::DecodeAndStore(FramePacket& packet, FrameSink& sink,

@@ -5,16 +5,21 @@
 //
 // A context may decode with libavcodec's own frame and slice threads. A frame-threaded context
 // gives each picture out threads - 1 packets later and holds a picture set per thread, so only
-// a stream that needs them gets them: pictures of at least 1280 x 720 whose decoding on one
-// thread takes more than half the time between their packets. The thread count changes only at
-// a key frame that carries parameter sets: there the old context is drained into the sink and a
-// new one opened, and no picture is lost.
+// a stream that needs them takes the threads it is offered: pictures of at least 1280 x 720
+// whose decoding costs more than half a core (kTakeThreadsCostMilli), kept while it costs more
+// than kKeepThreadsCostMilli. The cost is the CPU time of every thread that decodes and stores
+// the channel's pictures against the time between their packets, over the last whole group of
+// pictures (from one key frame to the next, whose key frame costs the most), measured with
+// threads as without. The thread count changes only at a key frame that carries parameter
+// sets: there the old context is drained into the sink and a new one opened, and no picture is
+// lost.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "decode_threads.h"
 #include "frame_packet.h"
 #include "frame_sink.h"
 #include "nal_sniff.h"
@@ -41,7 +46,7 @@ class ChannelDecoder {
 
   // Decodes one packet and stores every picture it yields. generation is the channel's current
   // close count; a packet queued before a close restarts the decoder state for the next stream.
-  // threads is what a context of this channel should decode with now (see above).
+  // threads is what the channel is offered now; it takes them while it needs them (see above).
   void Decode(FramePacket& packet, FrameSink& sink, const std::atomic<uint32_t>& generation,
               int threads = 1);
 
@@ -55,6 +60,11 @@ class ChannelDecoder {
   StreamCodec codec() const { return codec_; }
   // The libavcodec threads its contexts are opened with now.
   int threads() const { return threads_; }
+  // Thousandths of a core its decoding takes at its packets' pace, over the last whole group of
+  // pictures or, before one has ended, over the first; 0 before two packets.
+  int CostMilli() const;
+  // Whether it takes threads when offered them at its next key frame.
+  bool NeedsThreads() const;
   // Decoders that exist now, over all channels (each holds its contexts, megabytes of them).
   static int LiveCount() { return live_.load(); }
 
@@ -77,7 +87,6 @@ class ChannelDecoder {
                       const std::atomic<uint32_t>& generation);
   // What a key frame's contexts should decode with when the caller offers that many threads.
   int WantedThreads(int offered) const;
-  static void Average(int64_t& average, int64_t sample);
 
   struct Arrival {
     int64_t pts;
@@ -88,11 +97,15 @@ class ChannelDecoder {
   const int channel_;
   int threads_ = 1;         // the count contexts are opened with
   int64_t lastPixels_ = 0;  // of the last picture, 0 before the first
-  // Running averages, nanoseconds: between two packets' arrivals, and of a packet's decode and
-  // store on one thread.
+  // A group of pictures' CPU time of decode and store, over the worker and the contexts' frame
+  // threads, and the time between its packets' arrivals.
+  struct CostSums {
+    int64_t cpuNs = 0;
+    int64_t intervalNs = 0;
+  };
   int64_t lastArrivalNs_ = 0;
-  int64_t intervalNs_ = 0;
-  int64_t decodeNs_ = 0;
+  CostSums group_;      // since the last key frame
+  CostSums lastGroup_;  // the whole group before it; empty until one has ended
   Arrival arrivals_[kArrivals] = {};
   size_t arrivalCount_ = 0;   // entries in use, oldest first
   DecoderSlot decoders_;      // H.264
@@ -102,4 +115,5 @@ class ChannelDecoder {
   AVFrame* frame_ = nullptr;
   SwsContext* sws_ = nullptr;
   PictureBuffer picture_;  // in the picture layout
+  DecodeThreads decodeThreads_;
 };

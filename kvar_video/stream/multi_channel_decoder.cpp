@@ -2,7 +2,6 @@
 
 #include <malloc.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "kv_log.h"
 #include "log_file.h"
 #include "rate_limited_log.h"
+#include "thread_share.h"
 
 namespace {
 
@@ -39,6 +39,11 @@ struct MultiChannelDecoder::Channel {
   int64_t lastPacketNs = 0;                 // steady clock
   std::atomic<uint32_t> generation{0};      // raised by every close
   std::unique_ptr<ChannelDecoder> decoder;  // the holding worker's alone
+  // Written by the holding worker after each packet, read by the sharing worker.
+  std::atomic<int> costMilli{0};
+  std::atomic<bool> needsThreads{false};
+  std::atomic<int> threads{1};
+  std::atomic<int> offeredThreads{1};  // the channel's share, written by the sharing worker
 };
 
 MultiChannelDecoder::MultiChannelDecoder(FrameSink& sink) : sink_(sink) {
@@ -218,6 +223,7 @@ void MultiChannelDecoder::Stop() {
     std::lock_guard<std::mutex> channelLock(c->mutex);
     DropQueued(*c);
     c->decoder.reset();
+    Publish(*c, nullptr);
   }
 }
 
@@ -244,6 +250,7 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
     if (c->queue.empty()) {  // emptied by a close since it was scheduled, or a stop's turn
       c->scheduled = false;
       if (c->closed) freed = std::move(c->decoder);
+      if (freed) Publish(*c, nullptr);
     } else {
       packet = std::move(c->queue.front());
       c->queue.pop_front();
@@ -255,17 +262,21 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
     FreeContexts(std::move(freed));
     return;
   }
-  CountBusy(SteadyNs());
+  ShareWorkers(SteadyNs());
   if (!c->decoder) c->decoder = std::make_unique<ChannelDecoder>(c->index);
   c->decoder->Decode(packet, sink_, c->generation,
-                     ThreadsPerChannel(busyChannels_.load(std::memory_order_relaxed)));
+                     c->offeredThreads.load(std::memory_order_relaxed));
+  Publish(*c, c->decoder.get());
   packet = FramePacket();
   bool again = false;
   {
     std::lock_guard<std::mutex> lock(c->mutex);
     again = !c->queue.empty();
     if (!again) c->scheduled = false;
-    if (!again && c->closed) freed = std::move(c->decoder);
+    if (!again && c->closed) {
+      freed = std::move(c->decoder);
+      Publish(*c, nullptr);
+    }
   }
   FreeContexts(std::move(freed));
   if (again) {
@@ -276,12 +287,20 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
   }
 }
 
-void MultiChannelDecoder::CountBusy(int64_t nowNs) {
+void MultiChannelDecoder::Publish(Channel& c, const ChannelDecoder* decoder) {
+  c.costMilli.store(decoder ? decoder->CostMilli() : 0, std::memory_order_relaxed);
+  c.needsThreads.store(decoder && decoder->NeedsThreads(), std::memory_order_relaxed);
+  c.threads.store(decoder ? decoder->threads() : 1, std::memory_order_relaxed);
+}
+
+void MultiChannelDecoder::ShareWorkers(int64_t nowNs) {
   int64_t due = nextBusyScanNs_.load(std::memory_order_relaxed);
   if (nowNs < due || !nextBusyScanNs_.compare_exchange_strong(due, nowNs + kBusyScanNs,
                                                               std::memory_order_relaxed)) {
-    return;  // not yet, or another worker counts
+    return;  // not yet, or another worker shares
   }
+  std::vector<Channel*> busy;
+  std::vector<ChannelCost> costs;
   for (auto& slot : channels_) {
     Channel* c = slot.load(std::memory_order_acquire);
     if (!c) continue;
@@ -290,6 +309,14 @@ void MultiChannelDecoder::CountBusy(int64_t nowNs) {
       c->busy = false;
       busyChannels_.fetch_sub(1, std::memory_order_relaxed);
     }
+    if (!c->busy) continue;
+    busy.push_back(c);
+    costs.push_back({c->costMilli.load(std::memory_order_relaxed),
+                     c->needsThreads.load(std::memory_order_relaxed)});
+  }
+  const std::vector<int> shares = ShareThreads(costs, kWorkerCount, kMaxThreadsPerChannel);
+  for (size_t i = 0; i < busy.size(); ++i) {
+    busy[i]->offeredThreads.store(shares[i], std::memory_order_relaxed);
   }
 }
 
@@ -346,8 +373,9 @@ uint32_t MultiChannelDecoder::Generation(int channel) const {
   return c ? c->generation.load(std::memory_order_acquire) : 0;
 }
 
-int MultiChannelDecoder::ThreadsPerChannel(int busyChannels) {
-  return std::clamp(kWorkerCount / std::max(1, busyChannels), 1, kMaxThreadsPerChannel);
+int MultiChannelDecoder::Threads(int channel) const {
+  const Channel* c = FindChannel(channel);
+  return c ? c->threads.load(std::memory_order_relaxed) : 1;
 }
 
 size_t MultiChannelDecoder::QueuedPackets(int channel) const {

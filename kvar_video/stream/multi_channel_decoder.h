@@ -3,10 +3,13 @@
 // packet per turn; a channel is held by one worker at a time, so its packets decode in arrival
 // order on contexts no other thread touches, and no lock is held while decoding.
 //
-// While fewer channels are busy (had a packet within the last second) than there are workers,
-// a channel's contexts decode with libavcodec threads of their own, so one heavy stream keeps up;
-// with many busy channels each decodes on one thread. Pushes count a channel busy at once; a
-// worker counts the idle ones out a few times a second, taking channel mutexes one at a time.
+// The workers are shared by cost: each channel's decoder measures what its decoding costs (CPU
+// time over every thread it uses, against its packets' pace), and a few times a second a worker
+// shares the workers out among the busy channels (a packet within the last second) by those
+// costs (ShareThreads): a stream that one thread cannot keep in real time with room to spare
+// gets libavcodec threads of its own, as far as the cores the other channels leave allow, and
+// the others decode on one. Pushes count a channel busy at once; the sharing worker counts the
+// idle ones out, taking channel mutexes one at a time, and hands out the shares off every lock.
 #pragma once
 
 #include <atomic>
@@ -30,10 +33,9 @@ class MultiChannelDecoder {
  public:
   static constexpr int kChannelCount = kChannelSlotCount;
   static constexpr int kWorkerCount = 8;
-  // A channel's contexts get libavcodec threads of their own while fewer channels are busy
-  // than there are workers, up to this many: three already decode a 4K H.265 or a 96 Mbit/s
-  // 1080p H.264 stream about twice as fast as it arrives, and each frame thread delays the
-  // pictures by one more frame and holds pictures of its own.
+  // The most libavcodec threads a channel's contexts get: three already decode a 4K H.265 or a
+  // 96 Mbit/s 1080p H.264 stream about twice as fast as it arrives, and each frame thread
+  // delays the pictures by one more frame and holds pictures of its own.
   static constexpr int kMaxThreadsPerChannel = 3;
   // A frame larger than this is refused: no recorder stream comes near it.
   static constexpr size_t kMaxPayloadBytes = 4u << 20;
@@ -81,8 +83,8 @@ class MultiChannelDecoder {
   size_t QueuedPackets(int channel) const;
   // Channels that had a packet within about the last second.
   int BusyChannels() const { return busyChannels_.load(std::memory_order_relaxed); }
-  // The threads a channel's context decodes with while busyChannels channels are busy.
-  static int ThreadsPerChannel(int busyChannels);
+  // The libavcodec threads the channel's contexts decode with now; 1 without contexts.
+  int Threads(int channel) const;
   Stats GetStats() const;
 
  private:
@@ -99,8 +101,12 @@ class MultiChannelDecoder {
   void workerLoop();
   void DecodeOne(Channel* channel);
   void DropQueued(Channel& channel);
-  // Counts out the channels idle for longer than the busy window, at most every kBusyScanNs.
-  void CountBusy(int64_t nowNs);
+  // Counts out the channels idle for longer than the busy window and shares the workers among
+  // the others by their costs, at most every kBusyScanNs.
+  void ShareWorkers(int64_t nowNs);
+  // What the holding worker's decoder measured, for the sharing; the decoder's figures, or those
+  // of a channel without one.
+  static void Publish(Channel& channel, const ChannelDecoder* decoder);
 
   static constexpr int64_t kBusyWindowNs = 1'000'000'000;
   static constexpr int64_t kBusyScanNs = 250'000'000;

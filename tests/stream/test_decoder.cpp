@@ -1,6 +1,7 @@
 // MultiChannelDecoder against real encoded streams of the simulated recorders, with a sink that
 // records what reaches it.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -20,6 +21,7 @@
 #include "sdk_sim_control.h"
 #include "sim_capture.h"
 #include "stream_test_support.h"
+#include "thread_share.h"
 
 namespace {
 
@@ -331,7 +333,7 @@ TEST(MultiChannelDecoder, PicturesTakeTheDecodedFramesSize) {
 }
 
 // A channel counts as busy from its first packet and stops counting about a second after its
-// last, which is what decides whether channels get threads of their own.
+// last, which is what decides which channels share the workers.
 TEST(MultiChannelDecoder, CountsChannelsBusyForASecondAfterTheirLastPacket) {
   const auto& h264 = H264Small();
   ASSERT_FALSE(h264.empty());
@@ -340,7 +342,6 @@ TEST(MultiChannelDecoder, CountsChannelsBusyForASecondAfterTheirLastPacket) {
   decoder.StartDecoder();
   for (int ch = 0; ch < 6; ++ch) PushVnc(decoder, ch * 100, h264[0]);
   EXPECT_EQ(decoder.BusyChannels(), 6);
-  EXPECT_EQ(MultiChannelDecoder::ThreadsPerChannel(6), 1);
   // Channel 0 goes on at 25 frames a second; the others fall quiet.
   const auto start = std::chrono::steady_clock::now();
   int i = 1;
@@ -350,35 +351,51 @@ TEST(MultiChannelDecoder, CountsChannelsBusyForASecondAfterTheirLastPacket) {
     return decoder.BusyChannels() == 1;
   }));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_EQ(MultiChannelDecoder::ThreadsPerChannel(1), MultiChannelDecoder::kMaxThreadsPerChannel);
   PushVnc(decoder, 500, h264[0]);
   EXPECT_EQ(decoder.BusyChannels(), 2);
 }
 
 // A channel takes libavcodec threads at a key frame only when it is offered them and needs
-// them: a picture of at least 720p that decodes slower than half its packets' pace. Across the
-// change no picture is lost or reordered, and each carries its own packet's arrival time though
-// a frame-threaded context gives it out packets later.
+// them: a picture of at least 720p whose decoding costs more than half a core at its packets'
+// pace. The cost is measured on its threads too, so a stream that got threads gives them back
+// once it no longer needs them. Across a change no picture is lost or reordered, and each
+// carries its own packet's arrival time though a frame-threaded context gives it out packets
+// later.
 TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
   const auto large = CaptureFrames(SDK_SIM_CODEC_H264, 1280, 720, 0, 75);
   const auto& small = H264Small();
   ASSERT_EQ(large.size(), 75u);
   ASSERT_FALSE(small.empty());
+  constexpr int64_t kBurst = 1000;           // far faster than any core decodes
+  constexpr int64_t kRealTime = 40'000'000;  // 25 frames a second
   struct Row {
     const char* what;
     const std::vector<CapturedFrame>& frames;
-    int64_t spacingNs;  // between two packets' arrivals
-    int offered[3];     // threads offered in each second of 25 frames
-    int threads[3];     // what the contexts decode with during that second
+    int64_t spacingNs[3];  // from each packet of a second of 25 frames to the next
+    int offered[3];        // threads offered in each second
+    int threads[3];        // what the contexts decode with during that second
   } rows[] = {
-      {"large pictures faster than real time, few channels busy",
+      {"large pictures faster than real time, offered threads, then none",
        large,
-       1000,
+       {kBurst, kBurst, kBurst},
        {3, 3, 1},
        {1, 3, 1}},
-      {"the same with many channels busy", large, 1000, {1, 1, 1}, {1, 1, 1}},
-      {"large pictures at 25 a second", large, 40'000'000, {3, 3, 3}, {1, 1, 1}},
-      {"small pictures faster than real time", small, 1000, {3, 3, 3}, {1, 1, 1}},
+      {"the same, never offered threads", large, {kBurst, kBurst, kBurst}, {1, 1, 1}, {1, 1, 1}},
+      {"large pictures at 25 a second",
+       large,
+       {kRealTime, kRealTime, kRealTime},
+       {3, 3, 3},
+       {1, 1, 1}},
+      {"large pictures faster than real time, then at 25 a second on their threads",
+       large,
+       {kBurst, kRealTime, kRealTime},
+       {3, 3, 3},
+       {1, 3, 1}},
+      {"small pictures faster than real time",
+       small,
+       {kBurst, kBurst, kBurst},
+       {3, 3, 3},
+       {1, 1, 1}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -395,9 +412,11 @@ TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
     } sink(arrivals);
     const std::atomic<uint32_t> generation{0};
     ChannelDecoder decoder(5);
+    std::vector<int64_t> pushed;
     for (int i = 0; i < 75; ++i) {
       FramePacket packet = FramePacket::FromP2P(P2PDescriptor(row.frames[i % 60], i * 40));
-      packet.arrivalNs = (i + 1) * row.spacingNs;
+      packet.arrivalNs = i ? pushed.back() + row.spacingNs[(i - 1) / 25] : row.spacingNs[0];
+      pushed.push_back(packet.arrivalNs);
       decoder.Decode(packet, sink, generation, row.offered[i / 25]);
       EXPECT_EQ(decoder.threads(), row.threads[i / 25]) << "frame " << i;
     }
@@ -405,9 +424,80 @@ TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
     const size_t held = static_cast<size_t>(row.threads[2] - 1);
     ASSERT_EQ(arrivals.size(), 75u - held);
     for (size_t i = 0; i < arrivals.size(); ++i) {
-      EXPECT_EQ(arrivals[i], static_cast<int64_t>(i + 1) * row.spacingNs) << "picture " << i;
+      EXPECT_EQ(arrivals[i], pushed[i]) << "picture " << i;
     }
   }
+}
+
+// The workers' cores, less what the channels that need no threads cost and one for each that
+// does, go to those that need threads, one at a time to the most cost per thread, until each
+// has enough to carry half a core a thread or the most a channel may have.
+TEST(ThreadShare, GivesSpareCoresToTheStreamsThatNeedThreadsByTheirCost) {
+  constexpr int kWorkers = 8;
+  constexpr int kMost = 3;
+  struct Row {
+    const char* what;
+    int light;                  // channels that need no threads
+    int lightCost;              // thousandths of a core, each
+    std::vector<int> heavy;     // the costs of those that need threads
+    std::vector<int> expected;  // their threads; the light ones keep one
+  } rows[] = {
+      {"fifteen light and one a little heavier than a core", 15, 40, {1100}, {3}},
+      {"fifteen light and one under a core", 15, 40, {900}, {2}},
+      {"one heavy stream alone, however heavy", 0, 0, {5000}, {kMost}},
+      {"light streams that fill the workers", 127, 60, {1400}, {1}},
+      {"one core left goes to the most cost per thread", 10, 480, {1200, 2000}, {1, 2}},
+      {"two cores left: the second to the one that then carries more a thread",
+       10,
+       370,
+       {1200, 2000},
+       {2, 2}},
+      {"as many heavy streams as workers", 0, 0, std::vector<int>(kWorkers, 1500),
+       std::vector<int>(kWorkers, 1)},
+  };
+  for (const Row& row : rows) {
+    std::vector<ChannelCost> costs(static_cast<size_t>(row.light), {row.lightCost, false});
+    for (int cost : row.heavy) costs.push_back({cost, true});
+    const std::vector<int> threads = ShareThreads(costs, kWorkers, kMost);
+    ASSERT_EQ(threads.size(), row.light + row.heavy.size()) << row.what;
+    for (int i = 0; i < row.light; ++i) EXPECT_EQ(threads[i], 1) << row.what << ", light " << i;
+    for (size_t i = 0; i < row.heavy.size(); ++i) {
+      EXPECT_EQ(threads[row.light + i], row.expected[i]) << row.what << ", heavy " << i;
+    }
+  }
+}
+
+// On a wall of sixteen busy 720p channels, one whose pictures cost the worker 30 ms of CPU each
+// at 25 a second is given libavcodec threads at its next key frame, and the light ones stay on
+// one.
+TEST(MultiChannelDecoder, AHeavyStreamOnAFullWallGetsThreadsWhileTheLightOnesKeepOne) {
+  const auto large = CaptureFrames(SDK_SIM_CODEC_H264, 1280, 720, 0, 75);
+  ASSERT_EQ(large.size(), 75u);
+  constexpr int kHeavy = 15;
+  RecordingSink sink;
+  sink.onStore = [](int channel, const StoreGuard&) {
+    if (channel != kHeavy) return;
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    const int64_t until = t.tv_sec * 1'000'000'000LL + t.tv_nsec + 30'000'000;
+    do {
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    } while (t.tv_sec * 1'000'000'000LL + t.tv_nsec < until);
+  };
+  MultiChannelDecoder decoder(sink);
+  decoder.StartDecoder();
+  const auto start = std::chrono::steady_clock::now();
+  int i = 0;
+  for (; i < 25 * 5 && decoder.Threads(kHeavy) == 1; ++i) {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(40 * i));
+    for (int ch = 0; ch <= kHeavy; ++ch) PushVnc(decoder, ch, large[i % 75]);
+  }
+  EXPECT_EQ(decoder.BusyChannels(), kHeavy + 1);
+  EXPECT_GT(decoder.Threads(kHeavy), 1) << "after " << i << " frames";
+  int light = 0;
+  for (int ch = 0; ch < kHeavy; ++ch, ++light) EXPECT_EQ(decoder.Threads(ch), 1) << ch;
+  EXPECT_EQ(light, 15);
+  decoder.Stop();
 }
 
 // A picture larger than any camera makes is dropped with one red line for the burst, before the
