@@ -451,10 +451,10 @@ TEST_F(ViewStreams, ChangesWithEverySlotInUseLeaveEveryViewCloseable) {
 // at unload at the size of what is open.
 TEST_F(ViewStreams, ReconnectsLeaveNoBookkeepingBehind) {
   const int vnc = Login(Family::VideoNetClient);
-  const Shown shown = Show(Family::VideoNetClient, 0, 0);
-  (void)shown;
+  Show(Family::VideoNetClient, 0, 0);
   const size_t entries = g_stream_registry.EntryCount();
   const size_t callbacks = g_callback_streams.Size();
+  const int64_t handedOut = g_stream_registry.GetStats().handedOut;
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     ChangeQuality(0, round % 2 == 0);
@@ -467,6 +467,8 @@ TEST_F(ViewStreams, ReconnectsLeaveNoBookkeepingBehind) {
     ASSERT_EQ(ControlThroughLibrary(Family::VideoNetClient, own, 2), 0);
     VideoNetClient_RealStreamDisconnect(own);
   }
+  // Three registrations a round: the quality change's, the reconnect's and view 1's.
+  EXPECT_EQ(g_stream_registry.GetStats().handedOut - handedOut, 60);
   // View 1's last stream is still registered: one stream's entries more at most.
   EXPECT_LE(g_stream_registry.EntryCount(), entries + 3);
   EXPECT_LE(g_callback_streams.Size(), callbacks);
