@@ -7,7 +7,8 @@
 
 // A stream takes threads when one thread spends more than half the time between its packets on
 // it, so a thread carries at most about half a core; it keeps them while it costs more than a
-// third, so a stream near the line does not reopen its contexts at every key frame.
+// little over a third (0.35 of a core), so a stream near the line does not reopen its contexts
+// at every key frame.
 inline constexpr int kTakeThreadsCostMilli = 500;
 inline constexpr int kKeepThreadsCostMilli = 350;
 
