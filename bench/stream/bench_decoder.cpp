@@ -57,8 +57,17 @@ constexpr StreamRow kStreams[] = {
     {"camera h265 1920x1080 4M", true, true, 1920, 1080, 4000},
     {"camera h265 3840x2160 16M", true, true, 3840, 2160, 16000},
     {"camera h264 1920x1080 96M", true, false, 1920, 1080, 96000},
+    {"camera h264 3840x2160 80M", true, false, 3840, 2160, 80000},
+    {"camera h264 640x360 1M", true, false, 640, 360, 1000},
 };
-enum StreamIndex { kSim = 0, kCamera = 4, kCamera4k = 8, kCamera96M = 9 };
+enum StreamIndex {
+  kSim = 0,
+  kCamera = 4,
+  kCamera4k = 8,
+  kCamera96M = 9,
+  kCamera4k80M = 10,
+  kCamera1M = 11,
+};
 
 const std::vector<CapturedFrame>& Frames(int index, std::string* error) {
   static std::mutex mutex;
@@ -383,59 +392,79 @@ double LoadAverage() {
   return load;
 }
 
-// A full wall: fifteen camera-like 640 x 360 streams at 25 frames a second and the heavy stream
-// of the first argument on the sixteenth channel at the second argument's rate. What a wall must
-// keep: the heavy stream decodes every picture (dropped and heavy_missing 0) within 250 ms of
-// its packet at the 99th percentile, and the light ones as when they play alone. The 96 Mbit/s
-// loop at 50 frames a second stands for a stream that one thread of this machine cannot keep in
-// real time, as the 25 a second one on a machine of half its speed. Latencies are of the packets
-// that arrive after the warm-up, in which the heavy stream's cost is first measured; the
-// warm-up's worst is reported apart. A few frames more follow the counted ones, so that a
-// frame-threaded context gives out every counted picture.
+// Seconds since the run began, for the printed timelines.
+double SecondsSince(int64_t startNs, int64_t ns) { return static_cast<double>(ns - startNs) / 1e9; }
+
+// A wall of camera-like light streams (the fourth argument) at 25 frames a second with the heavy
+// stream of the first argument on its last channel at the second argument's rate, on as many
+// channels as the third argument. Every stream starts with the run and is counted from its first
+// picture for ten seconds, with no warm-up: what a user sees when the cameras are put on the
+// wall. What a wall must keep: the heavy stream stores at least 99 % of its pictures
+// (heavy_stored), no thread change is followed by missing pictures (missing_after_change: those
+// pushed within two seconds after one), and the light ones play as when they play alone. The 4K
+// loop at 80 Mbit/s and 25 frames a second and the 1080p one at 96 Mbit/s and 50 stand for
+// streams that one thread of this machine cannot keep in real time. A few frames more follow the
+// counted ones, so that a frame-threaded context gives out every counted picture. After each
+// row, each channel's threads over time and when the heavy stream's missing pictures were pushed.
 void BM_MixedWall(benchmark::State& state) {
   const std::vector<CapturedFrame>* heavyLoop = ArgFrames(state);
   if (!heavyLoop) return;
+  const int fps = static_cast<int>(state.range(1));
+  const int channels = static_cast<int>(state.range(2));
+  const int lightIndex = static_cast<int>(state.range(3));
   std::string error;
-  const auto& lightLoop = Frames(kCamera, &error);
+  const auto& lightLoop = Frames(lightIndex, &error);
   if (lightLoop.size() != kLoopFrames) {
     state.SkipWithError(error.empty() ? "no frames" : error.c_str());
     return;
   }
-  const bool heavyAt50 = state.range(1) == 50;  // else 25 frames a second
   size_t loopBytes = 0;
   for (const auto& f : *heavyLoop) loopBytes += f.bytes.size();
   state.SetLabel(std::string(kStreams[state.range(0)].what) + ", " +
-                 std::to_string(loopBytes * 8 * state.range(1) / kLoopFrames / 1000) + " kbit/s");
-  constexpr int kLight = 15;
-  constexpr int kHeavy = kLight;  // the heavy stream's channel
-  constexpr int kTickMs = 20;     // 50 a second: every tick for the heavy stream at 50
-  constexpr int kWarmUpTicks = 50 * 3;
-  constexpr int kTicks = kWarmUpTicks + 50 * 8;
+                 std::to_string(loopBytes * 8 * fps / kLoopFrames / 1000) + " kbit/s, light " +
+                 kStreams[lightIndex].what);
+  const int light = channels - 1;
+  const int heavyChannel = light;
+  constexpr int kTickMs = 20;  // 50 a second: every tick for a heavy stream at 50
+  constexpr int kTicks = 50 * 10;
   constexpr int kTailTicks = 2 * MultiChannelDecoder::kMaxThreadsPerChannel;
+  constexpr int64_t kAfterChangeNs = 2'000'000'000;
   const double load = LoadAverage();
   for (auto _ : state) {
-    ArrivalSink sink(kLight + 1);
+    ArrivalSink sink(channels);
     MultiChannelDecoder decoder(sink);
     decoder.StartDecoder();
+    struct Change {
+      int64_t atNs;
+      int threads;
+    };
+    std::vector<std::vector<Change>> changes(static_cast<size_t>(channels));
+    std::vector<int> threadsNow(static_cast<size_t>(channels), 1);
+    std::vector<int64_t> heavyPushedNs;  // the counted frames', in order
+    int lightFrames = 0;                 // counted frames pushed to each light channel
     const auto start = std::chrono::steady_clock::now();
-    int64_t measuredFromNs = 0;
+    const int64_t startNs = NowNs();
     int64_t tailFromNs = 0;
-    int lightFrames = 0;  // pushed to each light channel before the tail
-    int heavyFrames = 0;
     int heavyIndex = 0;
     for (int t = 0; t < kTicks + kTailTicks; ++t) {
       std::this_thread::sleep_until(start + std::chrono::milliseconds(kTickMs * t));
-      if (t == kWarmUpTicks) measuredFromNs = NowNs();
       if (t == kTicks) tailFromNs = NowNs();
       if (t % 2 == 0) {
-        for (int ch = 0; ch < kLight; ++ch) {
+        for (int ch = 0; ch < light; ++ch) {
           decoder.pushFrame(ch, VideoNetDescriptor(lightLoop[t / 2 % kLoopFrames]));
         }
         if (t < kTicks) ++lightFrames;
       }
-      if (heavyAt50 || t % 2 == 0) {
-        decoder.pushFrame(kHeavy, VideoNetDescriptor((*heavyLoop)[heavyIndex++ % kLoopFrames]));
-        if (t < kTicks) ++heavyFrames;
+      if (fps == 50 || t % 2 == 0) {
+        if (t < kTicks) heavyPushedNs.push_back(NowNs());
+        decoder.pushFrame(heavyChannel,
+                          VideoNetDescriptor((*heavyLoop)[heavyIndex++ % kLoopFrames]));
+      }
+      for (int ch = 0; ch < channels; ++ch) {
+        const int threads = decoder.Threads(ch);
+        if (threads == threadsNow[ch]) continue;
+        threadsNow[ch] = threads;
+        changes[ch].push_back({NowNs(), threads});
       }
     }
     auto counted = [&](int channel) {
@@ -445,41 +474,85 @@ void BM_MixedWall(benchmark::State& state) {
                      pictures.end());
       return pictures;
     };
+    const size_t heavyFrames = heavyPushedNs.size();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (counted(kHeavy).size() < static_cast<size_t>(heavyFrames) &&
+    while (counted(heavyChannel).size() < heavyFrames &&
            std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    state.counters["heavy_threads"] = decoder.Threads(kHeavy);
     decoder.Stop();
 
-    Latencies heavy, light;
-    double heavyWarmUpMax = 0;
-    int64_t lightMissing = 0;
-    const auto heavyPictures = counted(kHeavy);
-    for (const auto& p : heavyPictures) {
-      if (p.arrivalNs >= measuredFromNs)
-        heavy.Add(p.latencyNs);
-      else
-        heavyWarmUpMax = std::max(heavyWarmUpMax, static_cast<double>(p.latencyNs) / 1e6);
+    // A picture belongs to the last push at or before its packet's arrival.
+    const auto heavyPictures = counted(heavyChannel);
+    std::vector<int64_t> missingNs;
+    size_t next = 0;
+    for (size_t i = 0; i < heavyFrames; ++i) {
+      const int64_t until = i + 1 < heavyFrames ? heavyPushedNs[i + 1] : tailFromNs;
+      bool stored = false;
+      while (next < heavyPictures.size() && heavyPictures[next].arrivalNs < until) {
+        stored = stored || heavyPictures[next].arrivalNs >= heavyPushedNs[i];
+        ++next;
+      }
+      if (!stored) missingNs.push_back(heavyPushedNs[i]);
     }
-    for (int ch = 0; ch < kLight; ++ch) {
+    int64_t missingAfterChange = 0;
+    for (const int64_t m : missingNs) {
+      missingAfterChange +=
+          std::any_of(changes[heavyChannel].begin(), changes[heavyChannel].end(),
+                      [&](const Change& c) { return m >= c.atNs && m < c.atNs + kAfterChangeNs; });
+    }
+
+    Latencies heavy, lightLatencies;
+    for (const auto& p : heavyPictures) heavy.Add(p.latencyNs);
+    int64_t lightMissing = 0;
+    for (int ch = 0; ch < light; ++ch) {
       const auto pictures = counted(ch);
       lightMissing += lightFrames - static_cast<int64_t>(pictures.size());
-      for (const auto& p : pictures) {
-        if (p.arrivalNs >= measuredFromNs) light.Add(p.latencyNs);
-      }
+      for (const auto& p : pictures) lightLatencies.Add(p.latencyNs);
     }
+    state.counters["heavy_stored"] =
+        heavyFrames ? 1.0 - static_cast<double>(missingNs.size()) / heavyFrames : 0;
+    state.counters["heavy_missing"] = static_cast<double>(missingNs.size());
+    state.counters["missing_after_change"] = static_cast<double>(missingAfterChange);
+    state.counters["heavy_changes"] = static_cast<double>(changes[heavyChannel].size());
+    state.counters["heavy_threads"] = threadsNow[heavyChannel];
     state.counters["heavy_p50_ms"] = heavy.At(0.50);
     state.counters["heavy_p99_ms"] = heavy.At(0.99);
     state.counters["heavy_max_ms"] = heavy.At(1.0);
-    state.counters["heavy_warmup_max_ms"] = heavyWarmUpMax;
-    state.counters["heavy_missing"] = heavyFrames - static_cast<double>(heavyPictures.size());
-    state.counters["light_p50_ms"] = light.At(0.50);
-    state.counters["light_p99_ms"] = light.At(0.99);
+    state.counters["light_p50_ms"] = lightLatencies.At(0.50);
+    state.counters["light_p99_ms"] = lightLatencies.At(0.99);
     state.counters["light_missing"] = static_cast<double>(lightMissing);
     state.counters["dropped"] = static_cast<double>(decoder.GetStats().droppedPackets);
     state.counters["load_avg_1m"] = load;
+
+    int unchanged = 0;
+    for (int ch = 0; ch < channels; ++ch) {
+      if (changes[ch].empty()) {
+        ++unchanged;
+        continue;
+      }
+      std::string line = "  channel " + std::to_string(ch) + " threads: 1 at 0.00 s";
+      for (const Change& c : changes[ch]) {
+        char at[48];
+        std::snprintf(at, sizeof at, ", %d at %.2f s", c.threads, SecondsSince(startNs, c.atNs));
+        line += at;
+      }
+      std::printf("%s\n", line.c_str());
+    }
+    std::printf("  %d of %d channels on one thread throughout\n", unchanged, channels);
+    std::string line = "  heavy missing: " + std::to_string(missingNs.size());
+    for (size_t i = 0; i < missingNs.size();) {
+      size_t j = i;
+      while (j + 1 < missingNs.size() && missingNs[j + 1] - missingNs[j] < 100'000'000) ++j;
+      char run[64];
+      std::snprintf(run, sizeof run, "%s%zu from %.2f s", i ? ", " : " (", j - i + 1,
+                    SecondsSince(startNs, missingNs[i]));
+      line += run;
+      i = j + 1;
+      if (i == missingNs.size()) line += ")";
+    }
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
   }
 }
 
@@ -500,7 +573,7 @@ void ThroughputArgs(benchmark::internal::Benchmark* b) {
 }
 
 void ThreadArgs(benchmark::internal::Benchmark* b) {
-  for (int stream : {kCamera4k, kCamera96M}) {
+  for (int stream : {kCamera4k, kCamera96M, kCamera4k80M}) {
     for (int sliceOnly : {0, 1}) {
       for (int threads : {1, 2, 3, 4, 8, 0}) b->Args({stream, threads, sliceOnly});
     }
@@ -518,11 +591,16 @@ BENCHMARK(BM_MultiChannelDecoder)->Apply(ThroughputArgs);
 BENCHMARK(BM_RawLibavcodec)->Apply(ThroughputArgs);
 BENCHMARK(BM_RawLibavcodecThreads)->Apply(ThreadArgs);
 BENCHMARK(BM_RealTimeWall)->Apply(RealTimeArgs);
+void MixedWallArgs(benchmark::internal::Benchmark* b) {
+  b->Args({kCamera4k, 25, 16, kCamera})->Args({kCamera96M, 25, 16, kCamera});
+  for (int channels : {2, 4, 16}) {
+    b->Args({kCamera4k80M, 25, channels, kCamera1M})->Args({kCamera96M, 50, channels, kCamera1M});
+  }
+  b->ArgNames({"heavy", "fps", "channels", "light"});
+}
+
 BENCHMARK(BM_MixedWall)
-    ->Args({kCamera4k, 25})
-    ->Args({kCamera96M, 25})
-    ->Args({kCamera96M, 50})
-    ->ArgNames({"heavy", "fps"})
+    ->Apply(MixedWallArgs)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -11,8 +11,8 @@ extern "C" {
 }
 
 #include "kv_log.h"
+#include "parameter_sets.h"
 #include "rate_limited_log.h"
-#include "thread_share.h"
 
 namespace {
 
@@ -74,8 +74,9 @@ void ChannelDecoder::Restart() {
   if (hevcDecoders_.codecCtx) avcodec_flush_buffers(hevcDecoders_.codecCtx);
   codec_ = StreamCodec::Unknown;
   arrivalCount_ = 0;
-  lastPixels_ = 0;
+  pixels_ = 0;
   lastArrivalNs_ = 0;
+  lastSequence_ = 0;
   group_ = {};
   lastGroup_ = {};
 }
@@ -91,6 +92,8 @@ void ChannelDecoder::Retune(int wanted, const FramePacket& packet, FrameSink& si
     }
     avcodec_free_context(&slot->codecCtx);
     *slot = DecoderSlot{};
+    // What its threads spent since the last packet is the stream's, though they are gone.
+    group_.cpuNs += decodeThreads_.TakeCpuNs();
     decodeThreads_.Clear();
   }
 }
@@ -122,41 +125,60 @@ AVCodecContext* ChannelDecoder::Send(const FramePacket& packet) {
   return nullptr;
 }
 
-void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
-                            const std::atomic<uint32_t>& generation, int threads) {
-  if (!packet.packet) return;
+StreamCodec ChannelDecoder::Inspect(const FramePacket& packet) {
   if (packet.generation != generation_) {
     generation_ = packet.generation;
     Restart();
   }
   const StreamCodec sniffed = SniffCodec(packet.data(), packet.size());
+  if (sniffed != StreamCodec::Unknown && packet.key && pixels_ == 0) {
+    pixels_ = AnnouncedPixels(sniffed, packet.data(), packet.size());
+  }
+  return sniffed;
+}
+
+bool ChannelDecoder::TakesThreadsAt(const FramePacket& packet) {
+  if (!packet.packet || !packet.key) return false;
+  return Inspect(packet) != StreamCodec::Unknown && NeedsThreads();
+}
+
+void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
+                            const std::atomic<uint32_t>& generation, int threads) {
+  if (!packet.packet) return;
+  const StreamCodec sniffed = Inspect(packet);
   if (sniffed != StreamCodec::Unknown) codec_ = sniffed;
 
   if (packet.key && group_.intervalNs > 0) {
     lastGroup_ = group_;
     group_ = {};
   }
-  if (lastArrivalNs_) group_.intervalNs += packet.arrivalNs - lastArrivalNs_;
+  if (lastArrivalNs_) {
+    // Packets dropped in between cost nothing: the wait is shared out over them too.
+    const int64_t spanned = std::max<int64_t>(1, packet.sequence - lastSequence_);
+    group_.intervalNs += (packet.arrivalNs - lastArrivalNs_) / spanned;
+  }
   lastArrivalNs_ = packet.arrivalNs;
+  lastSequence_ = packet.sequence;
+  // CPU time, not the worker's wait: a frame thread's work on this packet is counted when it is
+  // done, and a core shared with other work does not make the stream look heavier.
+  const int64_t started = ThreadCpuNs();
   if (sniffed != StreamCodec::Unknown && packet.key) {
     const int wanted = WantedThreads(threads);
     if (wanted != threads_) Retune(wanted, packet, sink, generation);
   }
-  // CPU time, not the worker's wait: a frame thread's work on this packet is counted when it is
-  // done, and a core shared with other work does not make the stream look heavier.
-  const int64_t started = ThreadCpuNs();
   DecodeAndStore(packet, sink, generation);
   group_.cpuNs += ThreadCpuNs() - started + decodeThreads_.TakeCpuNs();
 }
 
 int ChannelDecoder::CostMilli() const {
   const CostSums& sums = lastGroup_.intervalNs > 0 ? lastGroup_ : group_;
-  if (sums.intervalNs <= 0) return 0;
+  if (sums.intervalNs <= 0) return pixels_ >= kStartThreadedPixels ? kPresumedCostMilli : 0;
   return static_cast<int>(std::min<int64_t>(sums.cpuNs * 1000 / sums.intervalNs, 1'000'000));
 }
 
 bool ChannelDecoder::NeedsThreads() const {
-  if (lastPixels_ < kMinThreadedPixels) return false;
+  if (pixels_ < kMinThreadedPixels) return false;
+  if (!Measured()) return pixels_ >= kStartThreadedPixels;
   return CostMilli() > (threads_ > 1 ? kKeepThreadsCostMilli : kTakeThreadsCostMilli);
 }
 
@@ -202,7 +224,7 @@ void ChannelDecoder::ReceivePictures(AVCodecContext* ctx, const FramePacket& pac
       av_frame_unref(frame_);
       continue;
     }
-    lastPixels_ = static_cast<int64_t>(w) * h;
+    pixels_ = static_cast<int64_t>(w) * h;
     const StoreGuard guard(generation, packet.generation, ArrivalOf(frame_->pts, packet.arrivalNs));
     if (w > 0 && h > 0 && format != AV_PIX_FMT_NONE) {
       sws_ = sws_getCachedContext(sws_, w, h, format, w, h, kPicturePixelFormat, SWS_BILINEAR,

@@ -7,12 +7,15 @@
 // gives each picture out threads - 1 packets later and holds a picture set per thread, so only
 // a stream that needs them takes the threads it is offered: pictures of at least 1280 x 720
 // whose decoding costs more than half a core (kTakeThreadsCostMilli), kept while it costs more
-// than kKeepThreadsCostMilli. The cost is the CPU time of every thread that decodes and stores
-// the channel's pictures against the time between their packets, over the last whole group of
-// pictures (from one key frame to the next, whose key frame costs the most), measured with
-// threads as without. The thread count changes only at a key frame that carries parameter
-// sets: there the old context is drained into the sink and a new one opened, and no picture is
-// lost.
+// than kKeepThreadsCostMilli. Pictures of 1920 x 1080 and more, which one thread may not keep in
+// real time, take them from their first key frame, whose parameter sets give their size, and
+// shed them at a later key frame once their cost proves them cheap. The cost is the CPU time of
+// every thread that decodes and stores the channel's pictures against the time between their
+// packets, over the last whole group of pictures (from one key frame to the next, whose key
+// frame costs the most), measured with threads as without; the time a packet waited behind
+// packets its queue dropped counts only as one packet's share. The thread count changes only at
+// a key frame that carries parameter sets: there the old context is drained into the sink and a
+// new one opened, and no picture is lost.
 #pragma once
 
 #include <atomic>
@@ -23,6 +26,7 @@
 #include "frame_packet.h"
 #include "frame_sink.h"
 #include "nal_sniff.h"
+#include "thread_share.h"
 
 struct AVCodec;
 struct AVCodecContext;
@@ -49,6 +53,10 @@ class ChannelDecoder {
   // threads is what the channel is offered now; it takes them while it needs them (see above).
   void Decode(FramePacket& packet, FrameSink& sink, const std::atomic<uint32_t>& generation,
               int threads = 1);
+  // Looks at the packet due next, before it is decoded: true when it is a key frame with
+  // parameter sets at which the stream would take threads, so what it is offered for it should
+  // be shared out afresh. Learns the size of the stream's pictures there before the first one.
+  bool TakesThreadsAt(const FramePacket& packet);
 
   // Larger than any camera makes: such a picture is dropped before a buffer is sized for it.
   static constexpr int kMaxPictureSide = 8192;
@@ -56,12 +64,18 @@ class ChannelDecoder {
   // Below this many pixels one core decodes any camera stream faster than it arrives, so frame
   // threads would only delay its pictures (lots of cameras' second streams).
   static constexpr int64_t kMinThreadedPixels = int64_t{1280} * 720;
+  // From this many pixels a stream takes threads from its first key frame, before its cost is
+  // known, and counts as costing kPresumedCostMilli until it has been measured: as much as three
+  // threads carry, what a stream that one thread cannot keep may need.
+  static constexpr int64_t kStartThreadedPixels = int64_t{1920} * 1080;
+  static constexpr int kPresumedCostMilli = 3 * kTakeThreadsCostMilli;
 
   StreamCodec codec() const { return codec_; }
   // The libavcodec threads its contexts are opened with now.
   int threads() const { return threads_; }
   // Thousandths of a core its decoding takes at its packets' pace, over the last whole group of
-  // pictures or, before one has ended, over the first; 0 before two packets.
+  // pictures or, before one has ended, over the first; before two packets, kPresumedCostMilli
+  // for pictures that start threaded and else 0.
   int CostMilli() const;
   // Whether it takes threads when offered them at its next key frame.
   bool NeedsThreads() const;
@@ -85,6 +99,10 @@ class ChannelDecoder {
   void Restart();
   void DecodeAndStore(FramePacket& packet, FrameSink& sink,
                       const std::atomic<uint32_t>& generation);
+  // Restarts for a packet of a new stream; the codec its parameter sets name, if any, whose
+  // pictures' size it learns when no picture has shown it yet.
+  StreamCodec Inspect(const FramePacket& packet);
+  bool Measured() const { return group_.intervalNs > 0 || lastGroup_.intervalNs > 0; }
   // What a key frame's contexts should decode with when the caller offers that many threads.
   int WantedThreads(int offered) const;
 
@@ -95,8 +113,9 @@ class ChannelDecoder {
   static constexpr size_t kArrivals = 16;  // more packets than a context ever holds back
 
   const int channel_;
-  int threads_ = 1;         // the count contexts are opened with
-  int64_t lastPixels_ = 0;  // of the last picture, 0 before the first
+  int threads_ = 1;  // the count contexts are opened with
+  // Of the last picture or, before the first, as the parameter sets announce; 0 when unknown.
+  int64_t pixels_ = 0;
   // A group of pictures' CPU time of decode and store, over the worker and the contexts' frame
   // threads, and the time between its packets' arrivals.
   struct CostSums {
@@ -104,6 +123,7 @@ class ChannelDecoder {
     int64_t intervalNs = 0;
   };
   int64_t lastArrivalNs_ = 0;
+  int64_t lastSequence_ = 0;
   CostSums group_;      // since the last key frame
   CostSums lastGroup_;  // the whole group before it; empty until one has ended
   Arrival arrivals_[kArrivals] = {};

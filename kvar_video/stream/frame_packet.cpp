@@ -49,6 +49,7 @@ FramePacket& FramePacket::operator=(FramePacket&& other) noexcept {
     key = other.key;
     generation = other.generation;
     arrivalNs = other.arrivalNs;
+    sequence = other.sequence;
     other.packet = nullptr;
   }
   return *this;

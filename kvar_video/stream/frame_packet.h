@@ -23,6 +23,9 @@ struct FramePacket {
   bool key = false;
   uint32_t generation = 0;  // the channel's close count when the frame was queued
   int64_t arrivalNs = 0;    // steady clock when the SDK handed the frame over
+  // The channel's count of frames handed over, up to this one and with the ones its queue
+  // dropped: a gap says how many arrival intervals the time since the last packet spans.
+  int64_t sequence = 0;
 
   FramePacket() = default;
   FramePacket(FramePacket&& other) noexcept;

@@ -37,6 +37,7 @@ struct MultiChannelDecoder::Channel {
   bool closed = false;                      // closed or stopped, no packet since: free contexts
   bool busy = false;                        // had a packet within the busy window
   int64_t lastPacketNs = 0;                 // steady clock
+  int64_t frames = 0;                       // handed over, dropped ones too
   std::atomic<uint32_t> generation{0};      // raised by every close
   std::unique_ptr<ChannelDecoder> decoder;  // the holding worker's alone
   // Written by the holding worker after each packet, read by the sharing worker.
@@ -137,6 +138,7 @@ void MultiChannelDecoder::Push(int channel, FramePacket&& packet, int64_t expect
       return;
     }
     c->lastPacketNs = packet.arrivalNs;
+    packet.sequence = ++c->frames;
     if (!c->busy) {
       c->busy = true;
       busyChannels_.fetch_add(1, std::memory_order_relaxed);
@@ -262,8 +264,12 @@ void MultiChannelDecoder::DecodeOne(Channel* c) {
     FreeContexts(std::move(freed));
     return;
   }
-  ShareWorkers(SteadyNs());
   if (!c->decoder) c->decoder = std::make_unique<ChannelDecoder>(c->index);
+  // Where a stream takes threads, a share from before it needed them would leave it on one
+  // until its next key frame: a second or more of a stream that one thread cannot keep.
+  const bool choosing = c->decoder->TakesThreadsAt(packet);
+  if (choosing) Publish(*c, c->decoder.get());
+  ShareWorkers(SteadyNs(), choosing);
   c->decoder->Decode(packet, sink_, c->generation,
                      c->offeredThreads.load(std::memory_order_relaxed));
   Publish(*c, c->decoder.get());
@@ -293,12 +299,15 @@ void MultiChannelDecoder::Publish(Channel& c, const ChannelDecoder* decoder) {
   c.threads.store(decoder ? decoder->threads() : 1, std::memory_order_relaxed);
 }
 
-void MultiChannelDecoder::ShareWorkers(int64_t nowNs) {
+void MultiChannelDecoder::ShareWorkers(int64_t nowNs, bool now) {
   int64_t due = nextBusyScanNs_.load(std::memory_order_relaxed);
-  if (nowNs < due || !nextBusyScanNs_.compare_exchange_strong(due, nowNs + kBusyScanNs,
-                                                              std::memory_order_relaxed)) {
+  if (now) {
+    nextBusyScanNs_.store(nowNs + kBusyScanNs, std::memory_order_relaxed);
+  } else if (nowNs < due || !nextBusyScanNs_.compare_exchange_strong(due, nowNs + kBusyScanNs,
+                                                                     std::memory_order_relaxed)) {
     return;  // not yet, or another worker shares
   }
+  std::lock_guard<std::mutex> sharing(shareMutex_);
   std::vector<Channel*> busy;
   std::vector<ChannelCost> costs;
   for (auto& slot : channels_) {
@@ -312,7 +321,8 @@ void MultiChannelDecoder::ShareWorkers(int64_t nowNs) {
     if (!c->busy) continue;
     busy.push_back(c);
     costs.push_back({c->costMilli.load(std::memory_order_relaxed),
-                     c->needsThreads.load(std::memory_order_relaxed)});
+                     c->needsThreads.load(std::memory_order_relaxed),
+                     c->threads.load(std::memory_order_relaxed)});
   }
   const std::vector<int> shares = ShareThreads(costs, kWorkerCount, kMaxThreadsPerChannel);
   for (size_t i = 0; i < busy.size(); ++i) {

@@ -4,12 +4,14 @@
 // order on contexts no other thread touches, and no lock is held while decoding.
 //
 // The workers are shared by cost: each channel's decoder measures what its decoding costs (CPU
-// time over every thread it uses, against its packets' pace), and a few times a second a worker
-// shares the workers out among the busy channels (a packet within the last second) by those
-// costs (ShareThreads): a stream that one thread cannot keep in real time with room to spare
-// gets libavcodec threads of its own, as far as the cores the other channels leave allow, and
-// the others decode on one. Pushes count a channel busy at once; the sharing worker counts the
-// idle ones out, taking channel mutexes one at a time, and hands out the shares off every lock.
+// time over every thread it uses, against its packets' pace), and a few times a second, and
+// before every key frame at which a stream would take threads, a worker shares the workers out
+// among the busy channels (a packet within the last second) by those costs (ShareThreads): a
+// stream that one thread cannot keep in real time with room to spare gets libavcodec threads of
+// its own, as far as the cores the other channels leave allow, and the others decode on one.
+// Pushes count a channel busy at once; the sharing worker, under shareMutex_, counts the idle
+// ones out, taking channel mutexes one at a time, and hands out the shares. Lock order:
+// shareMutex_ before a channel's mutex; neither is held while decoding.
 #pragma once
 
 #include <atomic>
@@ -37,11 +39,13 @@ class MultiChannelDecoder {
   // 96 Mbit/s 1080p H.264 stream about twice as fast as it arrives, and each frame thread
   // delays the pictures by one more frame and holds pictures of its own.
   static constexpr int kMaxThreadsPerChannel = 3;
-  // A frame larger than this is refused: no recorder stream comes near it.
-  static constexpr size_t kMaxPayloadBytes = 4u << 20;
-  // About two seconds of a 1080p stream at 25 to 50 frames a second.
+  // A frame larger than this is refused: the key frame of a 4K stream at 80 Mbit/s is over
+  // 4 MiB, and no recorder stream comes near four times that.
+  static constexpr size_t kMaxPayloadBytes = 16u << 20;
+  // About two seconds of a 1080p stream at 25 to 50 frames a second, and of a 4K stream at
+  // 100 Mbit/s with its key frames of several megabytes.
   static constexpr size_t kMaxQueuedPackets = 100;
-  static constexpr size_t kMaxQueuedBytes = 6u << 20;
+  static constexpr size_t kMaxQueuedBytes = 32u << 20;
 
   struct Stats {
     size_t queuedBytes = 0;      // payload bytes queued now, over all channels
@@ -102,8 +106,8 @@ class MultiChannelDecoder {
   void DecodeOne(Channel* channel);
   void DropQueued(Channel& channel);
   // Counts out the channels idle for longer than the busy window and shares the workers among
-  // the others by their costs, at most every kBusyScanNs.
-  void ShareWorkers(int64_t nowNs);
+  // the others by their costs: at most every kBusyScanNs, or now when `now` is set.
+  void ShareWorkers(int64_t nowNs, bool now = false);
   // What the holding worker's decoder measured, for the sharing; the decoder's figures, or those
   // of a channel without one.
   static void Publish(Channel& channel, const ChannelDecoder* decoder);
@@ -124,7 +128,8 @@ class MultiChannelDecoder {
   std::deque<Channel*> ready_;  // channels with packets that no worker holds, oldest first
   bool stopping_ = false;
 
-  std::mutex lifeMutex_;  // start and stop
+  std::mutex shareMutex_;  // one sharing at a time
+  std::mutex lifeMutex_;   // start and stop
   std::atomic<bool> stopped_{false};
   std::vector<std::thread> workers;
 

@@ -9,8 +9,10 @@ std::vector<int> ShareThreads(const std::vector<ChannelCost>& channels, int work
   int64_t spareMilli = int64_t{workers} * 1000;
   for (const ChannelCost& c : channels) spareMilli -= c.needsThreads ? 1000 : c.costMilli;
   auto enough = [&](const ChannelCost& c) {
-    const int carried = (c.costMilli + kTakeThreadsCostMilli - 1) / kTakeThreadsCostMilli;
-    return std::clamp(carried, 1, std::max(1, maxPerChannel));
+    const int taken = (c.costMilli + kTakeThreadsCostMilli - 1) / kTakeThreadsCostMilli;
+    const int kept =
+        std::min(c.threads, (c.costMilli + kKeepThreadsCostMilli - 1) / kKeepThreadsCostMilli);
+    return std::clamp(std::max({2, taken, kept}), 1, std::max(1, maxPerChannel));
   };
   while (spareMilli >= 1000) {
     size_t best = channels.size();
