@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -357,14 +358,17 @@ TEST(MultiChannelDecoder, CountsChannelsBusyForASecondAfterTheirLastPacket) {
 
 // A channel takes libavcodec threads at a key frame only when it is offered them and needs
 // them: a picture of at least 720p whose decoding costs more than half a core at its packets'
-// pace. The cost is measured on its threads too, so a stream that got threads gives them back
+// pace, or one of 1080p and more before its cost is known. The cost is measured on its threads
+// too, so a stream that got threads gives them back
 // once it no longer needs them. Across a change no picture is lost or reordered, and each
 // carries its own packet's arrival time though a frame-threaded context gives it out packets
 // later.
 TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
   const auto large = CaptureFrames(SDK_SIM_CODEC_H264, 1280, 720, 0, 75);
+  const auto fullHd = CaptureFrames(SDK_SIM_CODEC_H264, 1920, 1080, 0, 60);
   const auto& small = H264Small();
   ASSERT_EQ(large.size(), 75u);
+  ASSERT_EQ(fullHd.size(), 60u);
   ASSERT_FALSE(small.empty());
   constexpr int64_t kBurst = 1000;           // far faster than any core decodes
   constexpr int64_t kRealTime = 40'000'000;  // 25 frames a second
@@ -395,6 +399,16 @@ TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
        small,
        {kBurst, kBurst, kBurst},
        {3, 3, 3},
+       {1, 1, 1}},
+      {"1080p pictures at 25 a second: threaded from the first, shed once they prove cheap",
+       fullHd,
+       {kRealTime, kRealTime, kRealTime},
+       {3, 3, 3},
+       {3, 1, 1}},
+      {"1080p pictures never offered threads",
+       fullHd,
+       {kBurst, kBurst, kBurst},
+       {1, 1, 1},
        {1, 1, 1}},
   };
   for (const Row& row : rows) {
@@ -464,6 +478,141 @@ TEST(ThreadShare, GivesSpareCoresToTheStreamsThatNeedThreadsByTheirCost) {
     for (size_t i = 0; i < row.heavy.size(); ++i) {
       EXPECT_EQ(threads[row.light + i], row.expected[i]) << row.what << ", heavy " << i;
     }
+  }
+}
+
+// A stream that needs threads gets at least two, and keeps the threads it has while each of them
+// would still carry more than the keep line, so its count follows the same lines as its need: a
+// cost between the keep and the take line gives no fewer threads than needing them means.
+TEST(ThreadShare, AStreamThatNeedsThreadsKeepsThemBetweenTheKeepAndTheTakeLine) {
+  constexpr int kWorkers = 8;
+  constexpr int kMost = 3;
+  struct Row {
+    const char* what;
+    ChannelCost cost;
+    int expected;
+  } rows[] = {
+      {"just over the keep line, on two", {kKeepThreadsCostMilli + 10, true, 2}, 2},
+      {"between the lines, on two", {450, true, 2}, 2},
+      {"just under the take line, on one", {kTakeThreadsCostMilli - 1, true, 1}, 2},
+      {"just over the keep line, on three: two carry it", {kKeepThreadsCostMilli + 10, true, 3}, 2},
+      {"a core, on three: two would carry half a core each", {1000, true, 3}, 3},
+      {"a core, on one: takes two", {1000, true, 1}, 2},
+      {"0.7 of a core, on three: two carry it", {700, true, 3}, 2},
+      {"a core and a half, on two", {1500, true, 2}, 3},
+  };
+  for (const Row& row : rows) {
+    // Fifteen light streams beside it leave cores to spare.
+    std::vector<ChannelCost> costs(15, {40, false, 1});
+    costs.push_back(row.cost);
+    const std::vector<int> threads = ShareThreads(costs, kWorkers, kMost);
+    ASSERT_EQ(threads.size(), 16u) << row.what;
+    EXPECT_EQ(threads.back(), row.expected) << row.what;
+    EXPECT_EQ(std::count(threads.begin(), threads.end() - 1, 1), 15) << row.what;
+  }
+}
+
+// The cost a channel reports is the CPU time of every thread that decodes and stores its
+// pictures over its last whole group, against its packets' pace, whether its contexts run frame
+// threads or not and whether its queue dropped packets before the group: the process's own CPU
+// clock over the same packets agrees within a fifth. The stores burn CPU on the decoding thread,
+// as a conversion of large pictures does, so that the stream needs threads.
+TEST(ChannelDecoder, ReportsTheCpuTimeOfAllItsThreadsWhateverItsThreadsAndDrops) {
+  const auto large = CaptureFrames(SDK_SIM_CODEC_H264, 1280, 720, 0, 75);
+  ASSERT_EQ(large.size(), 75u);
+  ASSERT_TRUE(large[50].flags);
+  constexpr int64_t kSpacingNs = 20'000'000;
+  constexpr int64_t kStoreCpuNs = 12'000'000;
+  constexpr int kMeasuredFrom = 50;  // a key frame; the group up to the next one is measured
+  constexpr int kMeasuredTo = 75;
+  struct Row {
+    const char* what;
+    int offered;
+    int threads;      // what the measured group decodes with
+    int droppedFrom;  // packets in [droppedFrom, kMeasuredFrom) never reach it
+  } rows[] = {
+      {"frame threads, nothing dropped", 3, 3, kMeasuredFrom},
+      {"frame threads, twenty packets dropped up to the key frame", 3, 3, 30},
+      {"one thread, twenty packets dropped up to the key frame", 1, 1, 30},
+  };
+  auto cpuNs = [](clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    class BurningSink : public FrameSink {
+     public:
+      explicit BurningSink(std::function<int64_t()> cpu) : cpu_(std::move(cpu)) {}
+      void StoreFrame(int, int, int, PictureBuffer&, int, const StoreGuard&) override {
+        const int64_t until = cpu_() + kStoreCpuNs;
+        while (cpu_() < until) {
+        }
+      }
+
+     private:
+      std::function<int64_t()> cpu_;
+    } sink([&] { return cpuNs(CLOCK_THREAD_CPUTIME_ID); });
+    const std::atomic<uint32_t> generation{0};
+    ChannelDecoder decoder(5);
+    int64_t processFrom = 0;
+    int measured = 0;
+    for (int i = 0; i <= kMeasuredTo; ++i) {
+      if (i >= row.droppedFrom && i < kMeasuredFrom) continue;
+      FramePacket packet = FramePacket::FromP2P(P2PDescriptor(large[i % 75], i * 40));
+      packet.arrivalNs = (i + 1) * kSpacingNs;
+      packet.sequence = i + 1;
+      if (i == kMeasuredFrom) processFrom = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+      if (i == kMeasuredTo) {
+        const int64_t spent = cpuNs(CLOCK_PROCESS_CPUTIME_ID) - processFrom;
+        decoder.Decode(packet, sink, generation, row.offered);
+        // The group's packets came kSpacingNs apart: its cost times its span is its CPU time.
+        const int64_t reported =
+            int64_t{decoder.CostMilli()} * (kMeasuredTo - kMeasuredFrom) * kSpacingNs / 1000;
+        EXPECT_NEAR(static_cast<double>(reported), static_cast<double>(spent), spent * 0.2)
+            << "reported " << reported / 1e6 << " ms, spent " << spent / 1e6 << " ms";
+        break;
+      }
+      decoder.Decode(packet, sink, generation, row.offered);
+      if (i >= kMeasuredFrom) {
+        ++measured;
+        EXPECT_EQ(decoder.threads(), row.threads) << "packet " << i;
+      }
+    }
+    EXPECT_EQ(measured, kMeasuredTo - kMeasuredFrom);
+  }
+}
+
+// A stream of 1080p pictures decodes on libavcodec threads from its first picture, shared out
+// at its first key frame; a 720p one beside it, whose cost is not known yet, stays on one.
+TEST(MultiChannelDecoder, AStreamOfLargePicturesDecodesOnThreadsFromItsFirstPicture) {
+  struct Row {
+    const char* what;
+    int codec;
+    int width;
+    int height;
+    int threads;
+  } rows[] = {
+      {"H.264 1920 x 1080", SDK_SIM_CODEC_H264, 1920, 1080,
+       MultiChannelDecoder::kMaxThreadsPerChannel},
+      {"H.265 1920 x 1080", SDK_SIM_CODEC_H265, 1920, 1080,
+       MultiChannelDecoder::kMaxThreadsPerChannel},
+      {"H.264 1280 x 720", SDK_SIM_CODEC_H264, 1280, 720, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto frames = CaptureFrames(row.codec, row.width, row.height, 0, 5);
+    ASSERT_EQ(frames.size(), 5u);
+    RecordingSink sink;
+    MultiChannelDecoder decoder(sink);
+    decoder.StartDecoder();
+    for (const auto& f : frames) PushVnc(decoder, 8, f);
+    // A frame-threaded context holds its last threads - 1 pictures.
+    ASSERT_TRUE(WaitUntil([&] { return sink.Count(8) >= 5u - (row.threads - 1); }));
+    EXPECT_EQ(decoder.Threads(8), row.threads);
+    for (const Picture& p : sink.Pictures(8)) EXPECT_EQ(p.cols, row.width);
+    decoder.Stop();
   }
 }
 
@@ -557,6 +706,8 @@ TEST(MultiChannelDecoder, RefusesBadChannelsAndPayloads) {
   BeginConsoleCapture();
 
   std::vector<uint8_t> oversize(MultiChannelDecoder::kMaxPayloadBytes + 1, 0);
+  // What the key frame of a 4K stream at 80 Mbit/s comes to.
+  std::vector<uint8_t> heavyKey(5u << 20, 0);
   const CapturedFrame key = h264[0];
   struct Row {
     const char* what;
@@ -572,6 +723,8 @@ TEST(MultiChannelDecoder, RefusesBadChannelsAndPayloads) {
       {"larger than any recorder frame", 5, oversize.data(), static_cast<uint32_t>(oversize.size()),
        0},
       {"channel 1999", 1999, key.bytes.data(), static_cast<uint32_t>(key.bytes.size()), 2},
+      {"a 4K key frame of 5 MiB, twice", 6, heavyKey.data(), static_cast<uint32_t>(heavyKey.size()),
+       2},
   };
   for (const Row& row : rows) {
     VideoNetFrameInfo vnc{};
