@@ -1,8 +1,9 @@
 // Throughput of MultiChannelDecoder beside bare libavcodec (one context per stream, the same
 // threads, the same colour conversion) over the simulator's flat pictures and over camera-like
 // streams; how libavcodec's own threads speed up one heavy stream; push-to-store latency of
-// streams paced as recorders deliver them, with the peak memory of the queues; and a full wall
-// of light streams with one heavy stream among them, against the limits a wall must keep.
+// streams paced as recorders deliver them, with the peak memory of the queues; and walls of 2, 4
+// and 16 channels of light streams with one heavy stream among them, counted from their first
+// picture, against the limits a wall must keep.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
