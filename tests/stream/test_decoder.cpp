@@ -95,6 +95,19 @@ void PushVnc(MultiChannelDecoder& d, int channel, const CapturedFrame& f) {
   d.pushFrame(channel, VideoNetDescriptor(f));
 }
 
+int64_t CpuNs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
+// Spends that much CPU time on the calling thread, as the conversion of a large picture does.
+void BurnCpu(int64_t ns) {
+  const int64_t until = CpuNs(CLOCK_THREAD_CPUTIME_ID) + ns;
+  while (CpuNs(CLOCK_THREAD_CPUTIME_ID) < until) {
+  }
+}
+
 TEST(NalSniff, NamesTheCodecOfParameterSetsOnly) {
   const auto& h264 = H264Small();
   const auto& hevc = HevcSmall();
@@ -535,25 +548,10 @@ TEST(ChannelDecoder, ReportsTheCpuTimeOfAllItsThreadsWhateverItsThreadsAndDrops)
       {"frame threads, twenty packets dropped up to the key frame", 3, 3, 30},
       {"one thread, twenty packets dropped up to the key frame", 1, 1, 30},
   };
-  auto cpuNs = [](clockid_t clock) {
-    timespec t{};
-    clock_gettime(clock, &t);
-    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
-  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    class BurningSink : public FrameSink {
-     public:
-      explicit BurningSink(std::function<int64_t()> cpu) : cpu_(std::move(cpu)) {}
-      void StoreFrame(int, int, int, PictureBuffer&, int, const StoreGuard&) override {
-        const int64_t until = cpu_() + kStoreCpuNs;
-        while (cpu_() < until) {
-        }
-      }
-
-     private:
-      std::function<int64_t()> cpu_;
-    } sink([&] { return cpuNs(CLOCK_THREAD_CPUTIME_ID); });
+    RecordingSink sink;
+    sink.onStore = [](int, const StoreGuard&) { BurnCpu(kStoreCpuNs); };
     const std::atomic<uint32_t> generation{0};
     ChannelDecoder decoder(5);
     int64_t processFrom = 0;
@@ -563,9 +561,9 @@ TEST(ChannelDecoder, ReportsTheCpuTimeOfAllItsThreadsWhateverItsThreadsAndDrops)
       FramePacket packet = FramePacket::FromP2P(P2PDescriptor(large[i % 75], i * 40));
       packet.arrivalNs = (i + 1) * kSpacingNs;
       packet.sequence = i + 1;
-      if (i == kMeasuredFrom) processFrom = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
+      if (i == kMeasuredFrom) processFrom = CpuNs(CLOCK_PROCESS_CPUTIME_ID);
       if (i == kMeasuredTo) {
-        const int64_t spent = cpuNs(CLOCK_PROCESS_CPUTIME_ID) - processFrom;
+        const int64_t spent = CpuNs(CLOCK_PROCESS_CPUTIME_ID) - processFrom;
         decoder.Decode(packet, sink, generation, row.offered);
         // The group's packets came kSpacingNs apart: its cost times its span is its CPU time.
         const int64_t reported =
@@ -625,13 +623,7 @@ TEST(MultiChannelDecoder, AHeavyStreamOnAFullWallGetsThreadsWhileTheLightOnesKee
   constexpr int kHeavy = 15;
   RecordingSink sink;
   sink.onStore = [](int channel, const StoreGuard&) {
-    if (channel != kHeavy) return;
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    const int64_t until = t.tv_sec * 1'000'000'000LL + t.tv_nsec + 30'000'000;
-    do {
-      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    } while (t.tv_sec * 1'000'000'000LL + t.tv_nsec < until);
+    if (channel == kHeavy) BurnCpu(30'000'000);
   };
   MultiChannelDecoder decoder(sink);
   decoder.StartDecoder();
