@@ -1,5 +1,6 @@
 #include "channel_decoder.h"
 
+#include <malloc.h>
 #include <time.h>
 
 #include <algorithm>
@@ -81,8 +82,15 @@ void ChannelDecoder::Restart() {
   lastGroup_ = {};
 }
 
+void ChannelDecoder::ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 void ChannelDecoder::Retune(int wanted, const FramePacket& packet, FrameSink& sink,
                             const std::atomic<uint32_t>& generation) {
+  const bool shed = wanted < threads_;
   threads_ = wanted;
   for (DecoderSlot* slot : {&decoders_, &hevcDecoders_}) {
     if (!slot->valid || slot->threads == wanted) continue;
@@ -96,6 +104,8 @@ void ChannelDecoder::Retune(int wanted, const FramePacket& packet, FrameSink& si
     group_.cpuNs += decodeThreads_.TakeCpuNs();
     decodeThreads_.Clear();
   }
+  // A stream that started threaded and proved cheap would keep the pools of its threads.
+  if (shed) ReturnFreedMemory();
 }
 
 int64_t ChannelDecoder::ArrivalOf(int64_t pts, int64_t fallback) {

@@ -81,6 +81,9 @@ class ChannelDecoder {
   bool NeedsThreads() const;
   // Decoders that exist now, over all channels (each holds its contexts, megabytes of them).
   static int LiveCount() { return live_.load(); }
+  // Hands the memory of freed contexts back to the system: their frame pools are megabytes that
+  // glibc keeps in its arenas, those of a context's frame threads too, once they are freed.
+  static void ReturnFreedMemory();
 
  private:
   static inline std::atomic<int> live_{0};

@@ -1,7 +1,5 @@
 #include "multi_channel_decoder.h"
 
-#include <malloc.h>
-
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -333,11 +331,8 @@ void MultiChannelDecoder::ShareWorkers(int64_t nowNs, bool now) {
 void MultiChannelDecoder::FreeContexts(std::unique_ptr<ChannelDecoder> decoder) {
   if (!decoder) return;
   decoder.reset();
-#ifdef __GLIBC__
-  // The contexts' frame pools are megabytes that glibc keeps in its arenas once they are freed;
-  // a wall that replaces its streams for weeks would grow by them. Hand them back now.
-  malloc_trim(0);
-#endif
+  // A wall that replaces its streams for weeks would grow by their frame pools.
+  ChannelDecoder::ReturnFreedMemory();
 }
 
 bool MultiChannelDecoder::FreeContextsLater(Channel& c) {
