@@ -76,6 +76,7 @@ void ChannelDecoder::Restart() {
   codec_ = StreamCodec::Unknown;
   arrivalCount_ = 0;
   pixels_ = 0;
+  startsThreaded_ = false;
   lastArrivalNs_ = 0;
   lastSequence_ = 0;
   group_ = {};
@@ -143,6 +144,11 @@ StreamCodec ChannelDecoder::Inspect(const FramePacket& packet) {
   const StreamCodec sniffed = SniffCodec(packet.data(), packet.size());
   if (sniffed != StreamCodec::Unknown && packet.key && pixels_ == 0) {
     pixels_ = AnnouncedPixels(sniffed, packet.data(), packet.size());
+    const int64_t bytes = static_cast<int64_t>(packet.size());
+    // pixels / kStartThreadedPixels + bytes / kStartThreadedKeyBytes >= 1, without division.
+    startsThreaded_ = pixels_ >= kMinThreadedPixels &&
+                      pixels_ * kStartThreadedKeyBytes + bytes * kStartThreadedPixels >=
+                          kStartThreadedPixels * kStartThreadedKeyBytes;
   }
   return sniffed;
 }
@@ -182,13 +188,13 @@ void ChannelDecoder::Decode(FramePacket& packet, FrameSink& sink,
 
 int ChannelDecoder::CostMilli() const {
   const CostSums& sums = lastGroup_.intervalNs > 0 ? lastGroup_ : group_;
-  if (sums.intervalNs <= 0) return pixels_ >= kStartThreadedPixels ? kPresumedCostMilli : 0;
+  if (sums.intervalNs <= 0) return startsThreaded_ ? kPresumedCostMilli : 0;
   return static_cast<int>(std::min<int64_t>(sums.cpuNs * 1000 / sums.intervalNs, 1'000'000));
 }
 
 bool ChannelDecoder::NeedsThreads() const {
   if (pixels_ < kMinThreadedPixels) return false;
-  if (!Measured()) return pixels_ >= kStartThreadedPixels;
+  if (!Measured()) return startsThreaded_;
   return CostMilli() > (threads_ > 1 ? kKeepThreadsCostMilli : kTakeThreadsCostMilli);
 }
 

@@ -7,9 +7,9 @@
 // gives each picture out threads - 1 packets later and holds a picture set per thread, so only
 // a stream that needs them takes the threads it is offered: pictures of at least 1280 x 720
 // whose decoding costs more than half a core (kTakeThreadsCostMilli), kept while it costs more
-// than kKeepThreadsCostMilli. Pictures of 1920 x 1080 and more, which one thread may not keep in
-// real time, take them from their first key frame, whose parameter sets give their size, and
-// shed them at a later key frame once their cost proves them cheap. The cost is the CPU time of
+// than kKeepThreadsCostMilli. A stream whose first key frame (its parameter sets give the size)
+// is as large as one that one thread may not keep in real time takes them from that key frame
+// and sheds them at a later one once its cost proves it cheap. The cost is the CPU time of
 // every thread that decodes and stores the channel's pictures against the time between their
 // packets, over the last whole group of pictures (from one key frame to the next, whose key
 // frame costs the most), measured with threads as without; the time a packet waited behind
@@ -64,10 +64,14 @@ class ChannelDecoder {
   // Below this many pixels one core decodes any camera stream faster than it arrives, so frame
   // threads would only delay its pictures (lots of cameras' second streams).
   static constexpr int64_t kMinThreadedPixels = int64_t{1280} * 720;
-  // From this many pixels a stream takes threads from its first key frame, before its cost is
-  // known, and counts as costing kPresumedCostMilli until it has been measured: as much as three
-  // threads carry, what a stream that one thread cannot keep may need.
-  static constexpr int64_t kStartThreadedPixels = int64_t{1920} * 1080;
+  // A key frame's decoding grows with its pixels and with its bytes: a 4K picture, or a 1080p
+  // one whose key frame carries three quarters of a megabyte (a stream of tens of Mbit/s), is
+  // about what one core decodes 25 times a second. A stream whose first key frame comes to that,
+  // pixels over kStartThreadedPixels plus bytes over kStartThreadedKeyBytes, takes threads from
+  // it, before its cost is known, and counts as costing kPresumedCostMilli until it has been
+  // measured: as much as three threads carry, what a stream that one thread cannot keep may need.
+  static constexpr int64_t kStartThreadedPixels = int64_t{3840} * 2160;
+  static constexpr int64_t kStartThreadedKeyBytes = int64_t{1} << 20;
   static constexpr int kPresumedCostMilli = 3 * kTakeThreadsCostMilli;
 
   StreamCodec codec() const { return codec_; }
@@ -75,7 +79,7 @@ class ChannelDecoder {
   int threads() const { return threads_; }
   // Thousandths of a core its decoding takes at its packets' pace, over the last whole group of
   // pictures or, before one has ended, over the first; before two packets, kPresumedCostMilli
-  // for pictures that start threaded and else 0.
+  // for a stream that starts threaded and else 0.
   int CostMilli() const;
   // Whether it takes threads when offered them at its next key frame.
   bool NeedsThreads() const;
@@ -119,6 +123,7 @@ class ChannelDecoder {
   int threads_ = 1;  // the count contexts are opened with
   // Of the last picture or, before the first, as the parameter sets announce; 0 when unknown.
   int64_t pixels_ = 0;
+  bool startsThreaded_ = false;  // by its first key frame, until its cost is measured
   // A group of pictures' CPU time of decode and store, over the worker and the contexts' frame
   // threads, and the time between its packets' arrivals.
   struct CostSums {

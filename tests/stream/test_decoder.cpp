@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -371,7 +372,8 @@ TEST(MultiChannelDecoder, CountsChannelsBusyForASecondAfterTheirLastPacket) {
 
 // A channel takes libavcodec threads at a key frame only when it is offered them and needs
 // them: a picture of at least 720p whose decoding costs more than half a core at its packets'
-// pace, or one of 1080p and more before its cost is known. The cost is measured on its threads
+// pace, or, before its cost is known, one whose first key frame is as large as a stream's that one
+// thread may not keep (4K, or 1080p of tens of Mbit/s). The cost is measured on its threads
 // too, so a stream that got threads gives them back
 // once it no longer needs them. Across a change no picture is lost or reordered, and each
 // carries its own packet's arrival time though a frame-threaded context gives it out packets
@@ -379,9 +381,12 @@ TEST(MultiChannelDecoder, CountsChannelsBusyForASecondAfterTheirLastPacket) {
 TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
   const auto large = CaptureFrames(SDK_SIM_CODEC_H264, 1280, 720, 0, 75);
   const auto fullHd = CaptureFrames(SDK_SIM_CODEC_H264, 1920, 1080, 0, 60);
+  std::string error;
+  const auto fullHd96M = CameraFrames({false, 1920, 1080, 96000, 50}, testing::TempDir(), &error);
   const auto& small = H264Small();
   ASSERT_EQ(large.size(), 75u);
   ASSERT_EQ(fullHd.size(), 60u);
+  ASSERT_EQ(fullHd96M.size(), 50u) << error;
   ASSERT_FALSE(small.empty());
   constexpr int64_t kBurst = 1000;           // far faster than any core decodes
   constexpr int64_t kRealTime = 40'000'000;  // 25 frames a second
@@ -414,15 +419,20 @@ TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
        {kBurst, kBurst, kBurst},
        {3, 3, 3},
        {1, 1, 1}},
-      {"1080p pictures at 5 a second: threaded from the first, shed once they prove cheap",
-       fullHd,
+      {"1080p at 96 Mbit/s, 5 a second: threaded from the first, shed once they prove cheap",
+       fullHd96M,
        {kSlow, kSlow, kSlow},
        {3, 3, 3},
        {3, 1, 1}},
-      {"1080p pictures never offered threads",
-       fullHd,
+      {"1080p at 96 Mbit/s, never offered threads",
+       fullHd96M,
        {kBurst, kBurst, kBurst},
        {1, 1, 1},
+       {1, 1, 1}},
+      {"1080p pictures of small key frames at 25 a second",
+       fullHd,
+       {kRealTime, kRealTime, kRealTime},
+       {3, 3, 3},
        {1, 1, 1}},
   };
   for (const Row& row : rows) {
@@ -442,7 +452,8 @@ TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
     ChannelDecoder decoder(5);
     std::vector<int64_t> pushed;
     for (int i = 0; i < 75; ++i) {
-      FramePacket packet = FramePacket::FromP2P(P2PDescriptor(row.frames[i % 60], i * 40));
+      FramePacket packet =
+          FramePacket::FromP2P(P2PDescriptor(row.frames[i % row.frames.size()], i * 40));
       packet.arrivalNs = i ? pushed.back() + row.spacingNs[(i - 1) / 25] : row.spacingNs[0];
       pushed.push_back(packet.arrivalNs);
       decoder.Decode(packet, sink, generation, row.offered[i / 25]);
@@ -583,25 +594,29 @@ TEST(ChannelDecoder, ReportsTheCpuTimeOfAllItsThreadsWhateverItsThreadsAndDrops)
   }
 }
 
-// A stream of 1080p pictures decodes on libavcodec threads from its first picture, shared out
-// at its first key frame; a 720p one beside it, whose cost is not known yet, stays on one.
-TEST(MultiChannelDecoder, AStreamOfLargePicturesDecodesOnThreadsFromItsFirstPicture) {
+// A stream whose first key frame is as large as a stream's that one thread may not keep (4K, or
+// 1080p of tens of Mbit/s) decodes on libavcodec threads from its first picture, shared out at
+// that key frame; 1080p of small key frames and 720p, whose cost is not known yet, stay on one.
+TEST(MultiChannelDecoder, AStreamOfLargeKeyFramesDecodesOnThreadsFromItsFirstPicture) {
+  std::string error;
+  const auto fullHd96M = CameraFrames({false, 1920, 1080, 96000, 5}, testing::TempDir(), &error);
+  ASSERT_EQ(fullHd96M.size(), 5u) << error;
+  constexpr int kMost = MultiChannelDecoder::kMaxThreadsPerChannel;
   struct Row {
     const char* what;
-    int codec;
+    std::vector<CapturedFrame> frames;
     int width;
-    int height;
     int threads;
   } rows[] = {
-      {"H.264 1920 x 1080", SDK_SIM_CODEC_H264, 1920, 1080,
-       MultiChannelDecoder::kMaxThreadsPerChannel},
-      {"H.265 1920 x 1080", SDK_SIM_CODEC_H265, 1920, 1080,
-       MultiChannelDecoder::kMaxThreadsPerChannel},
-      {"H.264 1280 x 720", SDK_SIM_CODEC_H264, 1280, 720, 1},
+      {"H.264 1920 x 1080 at 96 Mbit/s", fullHd96M, 1920, kMost},
+      {"H.265 3840 x 2160", CaptureFrames(SDK_SIM_CODEC_H265, 3840, 2160, 0, 5), 3840, kMost},
+      {"H.264 1920 x 1080 of small key frames", CaptureFrames(SDK_SIM_CODEC_H264, 1920, 1080, 0, 5),
+       1920, 1},
+      {"H.264 1280 x 720", CaptureFrames(SDK_SIM_CODEC_H264, 1280, 720, 0, 5), 1280, 1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const auto frames = CaptureFrames(row.codec, row.width, row.height, 0, 5);
+    const auto& frames = row.frames;
     ASSERT_EQ(frames.size(), 5u);
     RecordingSink sink;
     MultiChannelDecoder decoder(sink);
