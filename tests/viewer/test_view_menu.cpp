@@ -172,9 +172,10 @@ TEST_F(ViewMenu, AQualityCommandReplacesTheViewsStreamOnANewSlot) {
         p + "RealStreamConnect huser=" + std::to_string(old.huser) +
             " channel=" + std::to_string(kChannel) + " type=" + std::to_string(row.newType),
         p + "StreamMediaCB " + newStream,
+        // Started while the old one still runs, which is given up only for a started stream.
+        p + "StreamMediaControl " + newStream + " 1",
         p + "StreamMediaControl " + std::to_string(old.stream) + " 2",
         p + "RealStreamDisconnect " + std::to_string(old.stream),
-        p + "StreamMediaControl " + newStream + " 1",
     };
     EXPECT_EQ(SdkCalls(), expected) << row.what;
     const bool high = row.command == ID_MENU_HIGH;
@@ -508,9 +509,9 @@ TEST_F(HostCommands, CommandsPostedByTheHostActOnTheViewSelectedWithAClick) {
     const std::vector<std::string> expected = {
         p + "RealStreamConnect huser=" + huser + " channel=5 type=" + std::to_string(row.type),
         p + "StreamMediaCB " + std::to_string(fresh),
+        p + "StreamMediaControl " + std::to_string(fresh) + " 1",
         p + "StreamMediaControl " + std::to_string(shown.stream) + " 2",
         p + "RealStreamDisconnect " + std::to_string(shown.stream),
-        p + "StreamMediaControl " + std::to_string(fresh) + " 1",
     };
     EXPECT_EQ(SdkCalls(), expected) << row.command;
     shown = Started{shown.huser, fresh, slot};
