@@ -414,6 +414,15 @@ void StreamRegistry::StreamStarted(StreamFamily family, int64_t hStream) {
   }
 }
 
+std::vector<StreamIdentity> StreamRegistry::OwnStreams() const {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  std::vector<StreamIdentity> own;
+  for (const SlotRecord& r : slots_) {
+    if (r.use == Use::Live && r.own) own.push_back(r.id);
+  }
+  return own;
+}
+
 int StreamRegistry::FindSlot(const StreamIdentity& id) const {
   std::lock_guard<std::mutex> lock(registry_mutex);
   const auto it = key_decoder_map.find(id);

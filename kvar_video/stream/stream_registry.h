@@ -213,6 +213,9 @@ class StreamRegistry {
   void StreamStopped(StreamFamily family, int64_t hStream);
   void StreamStarted(StreamFamily family, int64_t hStream);
 
+  // The streams of the library's own that hold a slot, for unloading to disconnect.
+  std::vector<StreamIdentity> OwnStreams() const;
+
   // The live slot of a stream, -1 when it has none. Never inserts.
   int FindSlot(const StreamIdentity& id) const;
   // FindSlot for a frame callback, with the slot's decoder generation; false when none.
