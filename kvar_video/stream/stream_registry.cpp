@@ -139,7 +139,7 @@ void StreamRegistry::Cancel(const Reservation& res) {
 
 bool StreamRegistry::Commit(const Reservation& res, const StreamIdentity& id, int view,
                             RenderMain& viewer, const SlotStream* replacing, bool busy,
-                            SlotRegistration* out, std::optional<StreamIdentity>* orphaned) {
+                            SlotRegistration* out, std::vector<StreamIdentity>* orphaned) {
   if (!InRange(res.slot)) return false;
   std::lock_guard<std::mutex> lock(registry_mutex);
   const int previous = viewer.m_video_map.Find(view);
@@ -197,7 +197,7 @@ bool StreamRegistry::Commit(const Reservation& res, const StreamIdentity& id, in
 }
 
 bool StreamRegistry::RegisterLive(const StreamIdentity& id, int view, RenderMain& viewer,
-                                  SlotRegistration* out, std::optional<StreamIdentity>* orphaned) {
+                                  SlotRegistration* out, std::vector<StreamIdentity>* orphaned) {
   Reservation res;
   if (!Reserve(id, view, viewer, &res, out)) return false;
   if (Commit(res, id, view, viewer, nullptr, false, out, orphaned)) return true;
@@ -261,9 +261,9 @@ void StreamRegistry::ViewerReplaced(RenderMain* previous, const RenderMain& curr
 }
 
 void StreamRegistry::ReleaseOrphanLocked(int slot, RenderMain& viewer,
-                                         std::optional<StreamIdentity>* orphaned) {
+                                         std::vector<StreamIdentity>* orphaned) {
   const SlotRecord& r = slots_[slot];
-  if (r.use == Use::Live && r.own && !r.busy && orphaned) *orphaned = r.id;
+  if (r.use == Use::Live && r.own && !r.busy && orphaned) orphaned->push_back(r.id);
   ReleaseLocked(slot, viewer);
 }
 

@@ -29,7 +29,6 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -141,9 +140,9 @@ class StreamRegistry {
 
   // Holds a slot for a live stream that view is to show, by the slot pool's rule: slots never
   // used live go first, in order, skipping those a playback stream uses; once they are gone, the
-  // released slot that waited longest and no other view maps (a stopped stream's slot that no
-  // view shows counts as released); last, the live slot the view itself leaves. False when no
-  // slot can be had. *out gets the slot and what the connect recorded for id, for the lines.
+  // released slot that waited longest and no other view maps; then a stopped stream's slot that
+  // no other view shows; last, the live slot the view itself leaves. Those last two stay their
+  // streams' until Commit takes them over. False when no slot can be had. *out gets the slot and what the connect recorded for id, for the lines.
   bool Reserve(const StreamIdentity& id, int view, RenderMain& viewer, Reservation* res,
                SlotRegistration* out);
   // Gives a reserved slot back, as if it had never been taken.
@@ -155,14 +154,14 @@ class StreamRegistry {
   // on the view (moved to the new slot) until the new stream's first picture, and replacing
   // keeps its slot, unseen, until FinishChange. busy marks the new stream as one a command still
   // works on. False, with nothing changed, when replacing no longer holds; the caller then
-  // cancels. *orphaned (when given) gets a stream of the library's that lost its slot here, for
-  // the caller to stop.
+  // cancels. *orphaned (when given) gets the streams of the library's that lost their slots
+  // here, for the caller to stop.
   bool Commit(const Reservation& res, const StreamIdentity& id, int view, RenderMain& viewer,
               const SlotStream* replacing, bool busy, SlotRegistration* out,
-              std::optional<StreamIdentity>* orphaned = nullptr);
+              std::vector<StreamIdentity>* orphaned = nullptr);
   // Reserve and Commit in one, for a registration that needs no SDK answer in between.
   bool RegisterLive(const StreamIdentity& id, int view, RenderMain& viewer, SlotRegistration* out,
-                    std::optional<StreamIdentity>* orphaned = nullptr);
+                    std::vector<StreamIdentity>* orphaned = nullptr);
 
   // The start of a quality change's new stream fresh, committed in old's place on view, was
   // answered: started, it keeps the view and old's slot goes; refused, the view goes back to old
@@ -253,7 +252,7 @@ class StreamRegistry {
   void ReleaseLocked(int slot, RenderMain& viewer);
   // Releases slot and hands its stream to the caller to stop when it is the library's own and
   // no command works on it (a command stops its streams itself).
-  void ReleaseOrphanLocked(int slot, RenderMain& viewer, std::optional<StreamIdentity>* orphaned);
+  void ReleaseOrphanLocked(int slot, RenderMain& viewer, std::vector<StreamIdentity>* orphaned);
   void ForgetLocked(const StreamIdentity& id);
 
   MultiChannelDecoder* const decoder_;
