@@ -92,6 +92,10 @@ class RenderMain : public SOpenGl {
   int HandleMouse(KeyEvent event, int x, int y, int value);
   void TrackDrag(int x, int y);
   void ResetDrag();
+  // Whatever cuts the pointer off from the wall (a popup menu's grab, a switch of the viewer
+  // mode) ends its gesture here: the drag ends without a swap and every button of the wall is
+  // let go without a click, so a release that never arrives holds nothing. UI lock.
+  void EndGesture();
   // The view whose shown cell holds window point (x, y), -1 for a point outside every shown cell
   // (right of the last column, below the last row, or in a grid without cells). UI lock.
   int ViewAt(int x, int y) const;
@@ -151,6 +155,7 @@ class RenderMain : public SOpenGl {
   // Keeps the zoomed view's pan within the limits of the current window size (UI lock): after
   // each input, and in each frame, since the window may have shrunk since the last input.
   void ClampZoomPan();
+  bool SingleView() const;  // UI lock
   void DrawZoomedView();
   void DrawSingleView();
   void ShowBigTitleOver(const SWindow& area);
