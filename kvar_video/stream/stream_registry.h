@@ -186,7 +186,7 @@ class StreamRegistry {
 
   // A drag in the wall: views a and b exchange their slots in one step, so that a quality
   // change or a registration commits either before the exchange or after it, never between the
-  // reads and the writes.
+  // reads and the writes. The input hook calls it under the screen's UI lock, which comes first.
   void SwapViews(int a, int b, RenderMain& viewer);
 
  private:

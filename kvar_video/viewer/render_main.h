@@ -8,7 +8,8 @@
 // Locks: the fields marked "UI lock" are read by the render thread every frame and written by
 // input handling and exports, which take the screen's UI lock (SOpenGl::LockUi) for it. The
 // settings kept for the init hook have a mutex of their own, taken after the UI lock. A slot's
-// frameMutex is taken inside the update hook, so always after the UI lock. The hooks never take
+// frameMutex is taken inside the update hook, so always after the UI lock; so are the
+// stream registry's mutex and the view map's, which a drag's swap takes. The hooks never take
 // a shared reference to the viewer: whoever drops the last reference runs the destructor, which
 // joins the render thread, so that must never be the render thread itself.
 #pragma once

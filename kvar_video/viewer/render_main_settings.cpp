@@ -100,10 +100,10 @@ bool RenderMain::SetMode(int mode) {
         if (controlTopBar->mode != mode) EndGesture();
         controlTopBar->mode = mode;
       },
-              [&](WallState& s) {
-                s.modePending = true;
-                s.pendingMode = mode;
-              });
+      [&](WallState& s) {
+        s.modePending = true;
+        s.pendingMode = mode;
+      });
   return true;
 }
 

@@ -238,7 +238,8 @@ TEST(SingleView, TheWheelAndDragsThereLeaveTheGridAsItWasLeft) {
   const auto moveAndRelease = [](int onto) {
     const Point from = InCell(0), to = InCell(onto);
     for (int i = 1; i <= 4; ++i) {
-      Send(KeyEvent_MouseMove, {from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+      Send(KeyEvent_MouseMove,
+           {from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
     }
     Send(KeyEvent_LButtonUp, to);
   };
@@ -281,8 +282,9 @@ TEST(SingleView, TheWheelAndDragsThereLeaveTheGridAsItWasLeft) {
       Send(KeyEvent_LButtonUp, p);
       Send(KeyEvent_LButtonDblClk, p);
       Send(KeyEvent_LButtonUp, p);
-      ASSERT_TRUE(wall.Shows([&] { return Shows(wall, {kWidth - 20, 20}, kChannels[0]); }))
-          << "view 0 zoomed to the window";
+      ASSERT_TRUE(wall.Shows([&] {
+        return Shows(wall, {kWidth - 20, 20}, kChannels[0]);
+      })) << "view 0 zoomed to the window";
     }
 
     row.inGrid();

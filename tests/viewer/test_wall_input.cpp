@@ -363,8 +363,9 @@ TEST_F(WallInput, APopupOpenedDuringADragEndsItWithoutASwap) {
     MoveTo(from);
     PressButton(1, true);
     for (int i = 1; i <= 4; ++i) MoveTo({from.x + 50 * i, from.y});
-    ASSERT_TRUE(Shows([&] { return ShowsChannel({kCellWidth + 100, 47}, kChannels[0]); }))
-        << "view 0's preview over view 1";
+    ASSERT_TRUE(Shows([&] {
+      return ShowsChannel({kCellWidth + 100, 47}, kChannels[0]);
+    })) << "view 0's preview over view 1";
     ClickButton(3);
     ASSERT_TRUE(platform_test::WaitForMenuOpen(10000));
     if (row.releaseInMenu) {
