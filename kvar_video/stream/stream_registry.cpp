@@ -453,3 +453,11 @@ size_t StreamRegistry::EntryCount() const {
   std::lock_guard<std::mutex> lock(registry_mutex);
   return key_channel_map.size() + key_quality_map.size() + key_decoder_map.size();
 }
+
+void StreamRegistry::SwapViews(int a, int b, RenderMain& viewer) {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  const int slotA = viewer.m_video_map.Find(a);
+  const int slotB = viewer.m_video_map.Find(b);
+  viewer.m_video_map.Set(a, slotB);
+  viewer.m_video_map.Set(b, slotA);
+}

@@ -225,6 +225,11 @@ class StreamRegistry {
   // Entries of the connect and key maps, for the checks that nothing piles up.
   size_t EntryCount() const;
 
+  // A drag in the wall: views a and b exchange their slots in one step, so that a quality
+  // change or a registration commits either before the exchange or after it, never between the
+  // reads and the writes. The input hook calls it under the screen's UI lock, which comes first.
+  void SwapViews(int a, int b, RenderMain& viewer);
+
  private:
   using Map = std::unordered_map<StreamIdentity, int, StreamIdentityHash>;
   enum class Use : uint8_t { Unused, Reserved, Live, Playback, Released };

@@ -199,6 +199,42 @@ TEST_F(ViewMenu, AQualityCommandReplacesTheViewsStreamOnANewSlot) {
   }
 }
 
+// As Win32 menus do, the wall's menu tells the window it opens for to cancel its mode (a drag,
+// its capture) before it takes the pointer, when that window is the opening thread's own: one
+// of another thread has no capture of this thread's, and may be waiting for it.
+TEST_F(HostedVideoWindow, TheMenuCancelsTheModeOfItsThreadsOwnWindowBeforeItOpens) {
+  const struct {
+    const char* what;
+    bool onWindowThread;
+    int cancels;
+  } rows[] = {
+      {"opened on the thread of the window", true, 1},
+      {"opened on another thread", false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto viewer = std::make_shared<RecordingViewer>();
+    viewer->Create(child_, false);  // the screen on a window of the host's thread
+    viewer->menuFor = 0;
+    g_render_main.Exchange(viewer);
+    child_log_.Clear();
+    RecordingViewer* const v = viewer.get();
+    const auto open = [v] { v->GlKeyEvent(KeyEvent_RButtonUp, 10, 10, 0); };
+    std::thread other;
+    if (row.onWindowThread) {
+      host_->pump.Start(open);
+    } else {
+      other = std::thread(open);
+    }
+    ASSERT_TRUE(platform_test::WaitForMenuOpen(10000));
+    EXPECT_EQ(MessageLog::Count(child_log_.Snapshot(), WM_CANCELMODE), row.cancels);
+    ASSERT_TRUE(platform_test::CancelMenu());
+    ASSERT_TRUE(WaitUntil([&] { return v->menusClosed.load() == 1; }));
+    if (other.joinable()) other.join();
+    g_render_main.Exchange(nullptr);
+  }
+}
+
 TEST_F(ViewMenu, CloseStopsTheStreamClearsTheSlotAndTellsTheHost) {
   struct Row {
     const char* what;

@@ -845,4 +845,49 @@ TEST_F(ViewStreams, ManyHostThreadsOnFewViewsLeaveNothingConnected) {
   }));
 }
 
+// A host thread drags views 0 and 1 onto each other while low and high alternate on view 0:
+// whichever of a swap and a change's commit comes first, the other finds the views as it left
+// them, so no view is left on a released slot and no stream runs that no view shows.
+TEST_F(ViewStreams, DragsRacingQualityChangesLeaveEachViewItsOneStream) {
+  constexpr int kChanges = 300;
+  ScratchDir dir;  // for the commands' log file
+  SdkSim_ClearLog();
+  Show(Family::VideoNetClient, 3, 0);
+  Show(Family::VideoNetClient, 7, 1);
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread host([&] {
+    const int cw = (kWidth - 2) / 2, y = (kHeight - 2) / 10;
+    while (!done.load()) {
+      kvVideoGLEvent(KeyEvent_MouseMove, cw / 2, y, 0);
+      kvVideoGLEvent(KeyEvent_LButtonDown, cw / 2, y, 0);
+      kvVideoGLEvent(KeyEvent_MouseMove, cw + cw / 2, y, 0);
+      kvVideoGLEvent(KeyEvent_LButtonUp, cw + cw / 2, y, 0);
+      swaps.fetch_add(1);
+    }
+  });
+  for (int change = 0; change < kChanges; ++change) {
+    const int before = swaps.load();
+    ChangeQuality(0, change % 2 == 0);
+    // Each change has a swap of its own at least, if not during it then right after.
+    ASSERT_TRUE(WaitUntil([&] { return swaps.load() > before; })) << "change " << change;
+  }
+  done = true;
+  host.join();
+
+  const std::set<int64_t> connected = StillConnected();
+  std::set<int64_t> shown;
+  for (int view = 0; view < 2; ++view) {
+    const int slot = viewer().m_video_map.Find(view);
+    ASSERT_GE(slot, 0) << "view " << view;
+    EXPECT_EQ(connected.count(viewer().channelSlots[slot].hStream.load()), 1u) << "view " << view;
+    shown.insert(viewer().channelSlots[slot].hStream.load());
+  }
+  EXPECT_EQ(shown.size(), 2u) << "each view its own stream";
+  EXPECT_EQ(connected.size(), 2u) << "streams connected and not disconnected";
+  EXPECT_TRUE(wall_->Shows([&] {
+    return (CellShows(0, 3) && CellShows(1, 7)) || (CellShows(0, 7) && CellShows(1, 3));
+  })) << "both views show video";
+}
+
 }  // namespace
