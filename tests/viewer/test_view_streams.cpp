@@ -747,7 +747,7 @@ TEST_F(ViewStreams, AStreamStoppedBeforeItsRegistrationKeepsItsChannel) {
   }
 }
 
-// Several host threads close, change the quality of and register the same few views for
+// Several host threads close, change the quality of, register and drag the same few views for
 // seconds; once every view is closed and the host has ended what it connected itself, the
 // simulator has no stream left connected, and no view shows a picture.
 TEST_F(ViewStreams, ManyHostThreadsOnFewViewsLeaveNothingConnected) {
@@ -795,6 +795,24 @@ TEST_F(ViewStreams, ManyHostThreadsOnFewViewsLeaveNothingConnected) {
       }
     });
   }
+  // One more host thread drags the views onto each other meanwhile, as a user would.
+  std::atomic<int> swaps{0};
+  threads.emplace_back([&] {
+    std::mt19937 random(99u);
+    const int cw = (kWidth - 2) / 2, ch = (kHeight - 2) / 2;
+    while (std::chrono::steady_clock::now() < end) {
+      const int from = static_cast<int>(random() % kViews);
+      const int to = (from + 1 + static_cast<int>(random() % (kViews - 1))) % kViews;
+      const int fx = (from % 2) * cw + cw / 2, fy = (from / 2) * ch + ch / 5;
+      const int tx = (to % 2) * cw + cw / 2, ty = (to / 2) * ch + ch / 5;
+      kvVideoGLEvent(KeyEvent_MouseMove, fx, fy, 0);
+      kvVideoGLEvent(KeyEvent_LButtonDown, fx, fy, 0);
+      kvVideoGLEvent(KeyEvent_MouseMove, tx, ty, 0);
+      kvVideoGLEvent(KeyEvent_LButtonUp, tx, ty, 0);
+      ++swaps;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 3));
+    }
+  });
   for (std::thread& t : threads) t.join();
   for (int view = 0; view < kViews; ++view) kvVideoClose(view);
   for (const auto& [family, s] : hostStreams) {
@@ -816,12 +834,13 @@ TEST_F(ViewStreams, ManyHostThreadsOnFewViewsLeaveNothingConnected) {
   const std::set<int64_t> left = StillConnected();
   std::printf(
       "stress: %d threads on %d views for %lld s: %d closes, %d quality changes, %d "
-      "registrations (%d refused); %zu streams of the host's and %zu of the library's "
-      "connected, %zu left connected\n",
+      "registrations (%d refused), %d drags; %zu streams of the host's and %zu of the "
+      "library's connected, %zu left connected\n",
       kThreads, kViews, static_cast<long long>(kRun.count()), closes.load(), changes.load(),
-      registrations.load(), refused.load(), hostStreams.size(),
+      registrations.load(), refused.load(), swaps.load(), hostStreams.size(),
       static_cast<size_t>(connects) - hostStreams.size(), left.size());
   EXPECT_GT(changes.load(), 50);
+  EXPECT_GT(swaps.load(), 50);
   // Fewer connects than the host made: the log lost its start.
   ASSERT_GT(static_cast<size_t>(connects), hostStreams.size()) << "no change connected a stream";
   EXPECT_EQ(left, std::set<int64_t>{});
