@@ -142,7 +142,8 @@ class StreamRegistry {
   // used live go first, in order, skipping those a playback stream uses; once they are gone, the
   // released slot that waited longest and no other view maps; then a stopped stream's slot that
   // no other view shows; last, the live slot the view itself leaves. Those last two stay their
-  // streams' until Commit takes them over. False when no slot can be had. *out gets the slot and what the connect recorded for id, for the lines.
+  // streams' until Commit takes them over. False when no slot can be had. *out gets the slot
+  // and what the connect recorded for id, for the lines.
   bool Reserve(const StreamIdentity& id, int view, RenderMain& viewer, Reservation* res,
                SlotRegistration* out);
   // Gives a reserved slot back, as if it had never been taken.
