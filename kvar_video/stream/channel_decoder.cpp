@@ -205,16 +205,32 @@ void ChannelDecoder::ReceivePictures(AVCodecContext* ctx, const FramePacket& pac
     lastPixels_ = static_cast<int64_t>(w) * h;
     const StoreGuard guard(generation, packet.generation, ArrivalOf(frame_->pts, packet.arrivalNs));
     if (w > 0 && h > 0 && format != AV_PIX_FMT_NONE) {
-      sws_ = sws_getCachedContext(sws_, w, h, format, w, h, kPicturePixelFormat, SWS_BILINEAR,
-                                  nullptr, nullptr, nullptr);
-      if (sws_) {
-        picture_.resize(PictureBytes(h, w));
-        uint8_t* dst[4] = {picture_.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {w * kPictureBytesPerPixel, 0, 0, 0};
-        sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, dstStride);
-        sink.StoreFrame(channel_, h, w, picture_, sourceType, guard);
-      }
+      const PictureSize size = Convert(w, h, format, ConvertedSize(w, h, sink.DrawnSize(channel_)));
+      if (size.cols > 0)
+        sink.StoreFrame(channel_, size.rows, size.cols, picture_, sourceType, guard);
     }
     av_frame_unref(frame_);
   }
+}
+
+PictureSize ChannelDecoder::ConvertedSize(int cols, int rows, PictureSize drawn) {
+  if (drawn.cols <= 0 || drawn.rows <= 0) return {cols, rows};
+  // Each side on its own: the wall stretches a picture over its view, and a larger picture
+  // than the decoded one would only be a blurred copy of it.
+  return {std::min(cols, drawn.cols), std::min(rows, drawn.rows)};
+}
+
+PictureSize ChannelDecoder::Convert(int w, int h, AVPixelFormat format, PictureSize to) {
+  const bool reduced = to.cols != w || to.rows != h;
+  // Every source pixel counts towards the one it falls in, so fine detail averages out instead
+  // of aliasing; at the decoded size only the colours are converted.
+  sws_ = sws_getCachedContext(sws_, w, h, format, to.cols, to.rows, kPicturePixelFormat,
+                              reduced ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!sws_ && reduced) return Convert(w, h, format, {w, h});
+  if (!sws_) return {};
+  picture_.resize(PictureBytes(to.rows, to.cols));
+  uint8_t* dst[4] = {picture_.data(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {to.cols * kPictureBytesPerPixel, 0, 0, 0};
+  sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, dstStride);
+  return to;
 }

@@ -325,8 +325,9 @@ TEST(Wall, ASlotHandedToAnotherStreamBetweenTwoFramesNeverShowsItsLastPicture) {
       }
       recorder.Show(row.channel, 0);
       ASSERT_EQ(wall.viewer->m_video_map.Find(0), slot) << row.what << ": the slot is reused";
+      // The 640 x 360 pictures come at the width of the 638 x 478 cell.
       ASSERT_TRUE(WaitUntil([&] {
-        return SlotShowsChannel(wall.viewer->channelSlots[slot], 640, 360, row.channel);
+        return SlotShowsChannel(wall.viewer->channelSlots[slot], 638, 360, row.channel);
       })) << row.what
           << ": the new stream's first picture";
       seen = wall.probe->Captures();
