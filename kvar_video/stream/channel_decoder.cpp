@@ -217,7 +217,11 @@ PictureSize ChannelDecoder::ConvertedSize(int cols, int rows, PictureSize drawn)
   if (drawn.cols <= 0 || drawn.rows <= 0) return {cols, rows};
   // Each side on its own: the wall stretches a picture over its view, and a larger picture
   // than the decoded one would only be a blurred copy of it.
-  return {std::min(cols, drawn.cols), std::min(rows, drawn.rows)};
+  PictureSize to{std::min(cols, drawn.cols), std::min(rows, drawn.rows)};
+  // swscale writes packed pixels two at a time: to an odd width it scales four times slower,
+  // for a column the wall's stretch makes up.
+  if ((to.cols != cols || to.rows != rows) && to.cols > 1) to.cols &= ~1;
+  return to;
 }
 
 PictureSize ChannelDecoder::Convert(int w, int h, AVPixelFormat format, PictureSize to) {

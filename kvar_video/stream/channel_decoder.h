@@ -68,7 +68,8 @@ class ChannelDecoder {
   // Decoders that exist now, over all channels (each holds its contexts, megabytes of them).
   static int LiveCount() { return live_.load(); }
   // The size a decoded picture of cols x rows is converted to when its view is drawn at drawn
-  // (0 x 0: not known): never larger than decoded on either side.
+  // (0 x 0: not known): never larger than decoded on either side, and of an even width when
+  // reduced.
   static PictureSize ConvertedSize(int cols, int rows, PictureSize drawn);
 
  private:

@@ -154,7 +154,8 @@ TEST(WallPictureSize, AFinePatternInACellShowsItsAreaReductionWithoutAliasing) {
   ChannelSlot& slot = wall.viewer->channelSlots[kSlot];
   ASSERT_TRUE(WaitUntil([&] {
     std::lock_guard<std::mutex> lock(slot.frameMutex);
-    return slot.hasVideo.load() && slot.frameMat.cols == kCellW && slot.frameMat.rows == kCellH;
+    // An even width, one column less, which the wall stretches over the cell.
+    return slot.hasVideo.load() && slot.frameMat.cols == kCellW - 1 && slot.frameMat.rows == kCellH;
   })) << "the picture at its cell's size";
   ASSERT_TRUE(wall.probe->Fresh());
   ASSERT_TRUE(wall.probe->Fresh());
@@ -178,14 +179,15 @@ TEST(WallPictureSize, AFinePatternInACellShowsItsAreaReductionWithoutAliasing) {
   }
   ASSERT_EQ(checked, (kCellW - 2 * kInset) * (kCellH - 2 * kInset));
   EXPECT_LT(error / checked, 6.0) << "mean difference from the area reduction; worst " << worst;
-  EXPECT_LT(worst, 40.0);
+  EXPECT_LT(worst, 24.0);
 }
 
 // A 1280 x 720 stream in view 0 of a 640 x 480 window, and another played into slot 0 for the
 // single view. Each step changes the size view 0 (or the single view) is drawn at; the first
 // picture stored once two frames have drawn the change has the new size: the cell's, the
 // window's for a 1 x 1 grid, the single view and a zoomed view, what the zoom draws when zoomed
-// in, and never more than the decoded 1280 x 720. Every frame meanwhile shows a picture there.
+// in, and never more than the decoded 1280 x 720; a reduced width is made even. Every frame
+// meanwhile shows a picture there.
 TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutADarkFrame) {
   constexpr int kLive = 3, kPlayback = 9;
   Recorder recorder;
@@ -204,7 +206,7 @@ TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutAD
   const int liveSlot = wall.viewer->m_video_map.Find(0);
   ASSERT_GE(liveSlot, 10);
   ASSERT_TRUE(
-      wall.Shows([&] { return PictureIn(wall.viewer->channelSlots[liveSlot]).cols == 319; }));
+      wall.Shows([&] { return PictureIn(wall.viewer->channelSlots[liveSlot]).cols == 318; }));
 
   // A point in the flat top of view 0's picture in every layout below.
   constexpr int kSpotX = 100, kSpotY = 30;
@@ -247,7 +249,7 @@ TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutAD
          kvVideoGLEvent(KeyEvent_MouseWheel, 320, 240, 120);
          ASSERT_NEAR(zoom(), 1.24, 1e-9);
        },
-       liveSlot, 793, 595},
+       liveSlot, 792, 595},
       {"five more: more than the decoded size",
        [&] {
          for (int i = 0; i < 5; ++i) kvVideoGLEvent(KeyEvent_MouseWheel, 320, 240, 120);
@@ -259,7 +261,7 @@ TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutAD
          DoubleClick(100, 30);
          ASSERT_EQ(zoom(), 0.0);
        },
-       liveSlot, 319, 239},
+       liveSlot, 318, 239},
       {"a 1 x 1 grid", [] { kvVideoGLSetMonitor(1, 1); }, liveSlot, 638, 478},
       {"a 3 x 3 grid", [] { kvVideoGLSetMonitor(3, 3); }, liveSlot, 212, 159},
       {"the window made 1600 x 900", [&] { resize(1600, 900); }, liveSlot, 532, 299},
