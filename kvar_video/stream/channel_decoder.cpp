@@ -27,6 +27,8 @@ int64_t ThreadCpuNs() {
   return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
+constexpr size_t kConversionSlackBytes = 128;
+
 bool Oversized(int w, int h) {
   return w > ChannelDecoder::kMaxPictureSide || h > ChannelDecoder::kMaxPictureSide ||
          static_cast<int64_t>(w) * h > ChannelDecoder::kMaxPicturePixels;
@@ -232,7 +234,12 @@ PictureSize ChannelDecoder::Convert(int w, int h, AVPixelFormat format, PictureS
                               reduced ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws_ && reduced) return Convert(w, h, format, {w, h});
   if (!sws_) return {};
-  picture_.resize(PictureBytes(to.rows, to.cols));
+  const size_t bytes = PictureBytes(to.rows, to.cols);
+  // swscale's colour conversion without scaling writes whole blocks of pixels: up to 56 bytes
+  // past the last row at widths that are no multiple of its block, and a slot's buffer may end
+  // where its mapping does.
+  picture_.reserve(bytes + kConversionSlackBytes);
+  picture_.resize(bytes);
   uint8_t* dst[4] = {picture_.data(), nullptr, nullptr, nullptr};
   int dstStride[4] = {to.cols * kPictureBytesPerPixel, 0, 0, 0};
   sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, dstStride);
