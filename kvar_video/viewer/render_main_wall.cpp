@@ -1,6 +1,7 @@
-// The wall's hooks on the render thread: the 128 textures and which slots they show, their
-// paced upload, and the drawing of the views (grid, outlines, drag preview, zoomed view, single
-// view) beneath the panels.
+// The wall's hooks on the render thread: the 128 textures and which slots they show, the size
+// each slot is drawn at (to which the decoder converts its next pictures), their paced upload,
+// and the drawing of the views (grid, outlines, drag preview, zoomed view, single view) beneath
+// the panels.
 #include <GL/glew.h>
 #include <sys/syscall.h>
 #include <time.h>
