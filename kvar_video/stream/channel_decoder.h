@@ -67,10 +67,6 @@ class ChannelDecoder {
   bool NeedsThreads() const;
   // Decoders that exist now, over all channels (each holds its contexts, megabytes of them).
   static int LiveCount() { return live_.load(); }
-  // The size a decoded picture of cols x rows is converted to when its view is drawn at drawn
-  // (0 x 0: not known): never larger than decoded on either side, and of an even width when
-  // reduced.
-  static PictureSize ConvertedSize(int cols, int rows, PictureSize drawn);
 
  private:
   static inline std::atomic<int> live_{0};
@@ -86,6 +82,10 @@ class ChannelDecoder {
   AVCodecContext* Send(const FramePacket& packet);
   void ReceivePictures(AVCodecContext* ctx, const FramePacket& packet, FrameSink& sink,
                        const std::atomic<uint32_t>& generation);
+  // The size a decoded picture of cols x rows is converted to when its view is drawn at drawn
+  // (0 x 0: not known): never larger than decoded on either side, and of an even width when
+  // reduced.
+  static PictureSize ConvertedSize(int cols, int rows, PictureSize drawn);
   // Converts frame_ into picture_ at size to (the decoded size when no conversion context
   // reduces to it); the size converted to, 0 x 0 when none could be.
   PictureSize Convert(int w, int h, AVPixelFormat format, PictureSize to);

@@ -215,12 +215,7 @@ TEST(Wall, UploadPassesFollowTheUpdateDelay) {
 }
 
 // A click and a double click on a cell, as a host forwards them: its view is selected and zoomed.
-void ZoomInto(Point cell) {
-  for (const KeyEvent e :
-       {KeyEvent_LButtonDown, KeyEvent_LButtonUp, KeyEvent_LButtonDblClk, KeyEvent_LButtonUp}) {
-    kvVideoGLEvent(e, cell.x, cell.y, 0);
-  }
-}
+void ZoomInto(Point cell) { DoubleClickAt(cell.x, cell.y); }
 
 // The wall's counters of uploads and of pictures drawn, read between two frames.
 struct UploadCounts {

@@ -126,14 +126,6 @@ Picture PictureIn(ChannelSlot& slot) {
   return {slot.frameMat.cols, slot.frameMat.rows, slot.arrivalNs};
 }
 
-// A click and a double click on a window point, as a host forwards them.
-void DoubleClick(int x, int y) {
-  for (const KeyEvent e :
-       {KeyEvent_LButtonDown, KeyEvent_LButtonUp, KeyEvent_LButtonDblClk, KeyEvent_LButtonUp}) {
-    kvVideoGLEvent(e, x, y, 0);
-  }
-}
-
 // A 1280 x 720 picture of one-pixel white lines every fourth row and column, in view 3 of a 2 x 2
 // grid: its 319 x 239 cell reads, pixel for pixel, as the pattern's area reduction (a 7/16 grey
 // with a faint beat). Sampling the full picture instead hits or misses the lines in wide bands.
@@ -242,7 +234,7 @@ TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutAD
     int slot;
     int cols, rows;
   } rows[] = {
-      {"a double click zooms view 0 to the window", [] { DoubleClick(100, 30); }, liveSlot, 640,
+      {"a double click zooms view 0 to the window", [] { DoubleClickAt(100, 30); }, liveSlot, 640,
        480},
       {"a wheel notch zooms it in 1.24 times",
        [&] {
@@ -258,7 +250,7 @@ TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutAD
        liveSlot, 1280, 720},
       {"a double click back to the 2 x 2 grid",
        [&] {
-         DoubleClick(100, 30);
+         DoubleClickAt(100, 30);
          ASSERT_EQ(zoom(), 0.0);
        },
        liveSlot, 318, 239},
