@@ -140,6 +140,10 @@ class RenderMain : public SOpenGl {
   std::array<uint32_t, kTextureCount> textures{};
   // 0 uploads on every frame until the host sets a pace.
   std::atomic<int> updateDelayMs{0};
+  // Pictures at their decoded size, stretched by the GL over their views, instead of converted
+  // to the size each view is drawn at: kept so the benchmark can weigh the one way against the
+  // other.
+  std::atomic<bool> picturesAtDecodedSize{false};
 
   WallStats stats;
 

@@ -208,6 +208,9 @@ TEST_F(ViewStreams, AQualityChangeNeverBlanksTheViewAndFreesThePictureItLeaves) 
       {"VideoNetClient, the old quality connected again", Family::VideoNetClient, true, 1,
        {640, 360}},
   };
+  // Which stream's picture the view holds is told by its size: both would be reduced to the
+  // same cell.
+  viewer().picturesAtDecodedSize = true;
   int channel = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -332,6 +335,9 @@ TEST_F(ViewStreams, ACloseDuringAQualityChangeEndsEveryStreamOfIt) {
       {"during the new stream's start, after the old stopped first", true,
        {"VideoNetClient_StreamMediaCB", "VideoNetClient_StreamMediaControl"}},
   };
+  // Which stream's picture the view holds is told by its size: both would be reduced to the
+  // same cell.
+  viewer().picturesAtDecodedSize = true;
   int channel = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

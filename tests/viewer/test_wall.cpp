@@ -215,12 +215,7 @@ TEST(Wall, UploadPassesFollowTheUpdateDelay) {
 }
 
 // A click and a double click on a cell, as a host forwards them: its view is selected and zoomed.
-void ZoomInto(Point cell) {
-  for (const KeyEvent e :
-       {KeyEvent_LButtonDown, KeyEvent_LButtonUp, KeyEvent_LButtonDblClk, KeyEvent_LButtonUp}) {
-    kvVideoGLEvent(e, cell.x, cell.y, 0);
-  }
-}
+void ZoomInto(Point cell) { DoubleClickAt(cell.x, cell.y); }
 
 // The wall's counters of uploads and of pictures drawn, read between two frames.
 struct UploadCounts {
@@ -325,8 +320,9 @@ TEST(Wall, ASlotHandedToAnotherStreamBetweenTwoFramesNeverShowsItsLastPicture) {
       }
       recorder.Show(row.channel, 0);
       ASSERT_EQ(wall.viewer->m_video_map.Find(0), slot) << row.what << ": the slot is reused";
+      // The 640 x 360 pictures come at the width of the 638 x 478 cell.
       ASSERT_TRUE(WaitUntil([&] {
-        return SlotShowsChannel(wall.viewer->channelSlots[slot], 640, 360, row.channel);
+        return SlotShowsChannel(wall.viewer->channelSlots[slot], 638, 360, row.channel);
       })) << row.what
           << ": the new stream's first picture";
       seen = wall.probe->Captures();
