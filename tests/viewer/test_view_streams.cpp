@@ -721,6 +721,8 @@ TEST_F(ViewStreams, AStreamStoppedBeforeItsRegistrationKeepsItsChannel) {
       {"VideoNetClient", Family::VideoNetClient, 5},
       {"P2P", Family::P2P, 6},
   };
+  // The high stream's picture is told by its size: both would be reduced to the same cell.
+  viewer().picturesAtDecodedSize = true;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const int huser = Login(row.family);
