@@ -348,6 +348,8 @@ PLATFORM_API HWND WINAPI GetForegroundWindow(void);
 // id of its process.
 PLATFORM_API DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 PLATFORM_API DWORD WINAPI GetCurrentProcessId(void);
+// The calling thread's id, as GetWindowThreadProcessId gives it for the thread's windows.
+PLATFORM_API DWORD WINAPI GetCurrentThreadId(void);
 PLATFORM_API BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 PLATFORM_API BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
                                       UINT uFlags);

@@ -212,6 +212,12 @@ HWND CreateWindowImpl(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name, D
   return w->handle;
 }
 
+// Thread ids are not numbers here; a hash of the thread's id stands in, never 0.
+DWORD ThreadIdOf(std::thread::id thread) {
+  const size_t h = std::hash<std::thread::id>{}(thread);
+  return static_cast<DWORD>(h ^ (h >> 32)) | 1u;
+}
+
 }  // namespace
 
 HWND CreateLayerPopup(WNDPROC proc, LPVOID param, int x, int y, int width, int height) {
@@ -448,12 +454,12 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
   WindowPtr w = LookupWindow(hWnd);
   if (!w) return 0;
   if (lpdwProcessId != nullptr) *lpdwProcessId = GetCurrentProcessId();
-  // Thread ids are not numbers here; a hash of the owner's id stands in, never 0.
-  const size_t h = std::hash<std::thread::id>{}(w->owner->thread);
-  return static_cast<DWORD>(h ^ (h >> 32)) | 1u;
+  return ThreadIdOf(w->owner->thread);
 }
 
 DWORD WINAPI GetCurrentProcessId(void) { return static_cast<DWORD>(getpid()); }
+
+DWORD WINAPI GetCurrentThreadId(void) { return ThreadIdOf(std::this_thread::get_id()); }
 
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   const XDisplayInfo* x = X();

@@ -18,6 +18,10 @@
 //     wall_share_of_decode: the hooks' CPU over that baseline;
 //   rss_mib_per_channel: resident memory the live channels added, per channel, after warm-up;
 //   load_avg_1m: the machine's load when the run began (other work shares its cores).
+// Each load runs twice, one run after the other: pictures at their decoded size, scaled by the
+// GL to their cells (way 0, the viewer's picturesAtDecodedSize switch), and converted by the
+// decoder to the size their cells are drawn at (way 1). After the runs, one line per load gives
+// way 1 against way 0: frames a second, the shown share, and process CPU per frame drawn.
 // Needs DISPLAY (an Xvfb is enough).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -25,8 +29,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -186,8 +192,15 @@ Snapshot Take(RenderMain& viewer) {
           ProcessCpuSeconds(),    std::chrono::steady_clock::now()};
 }
 
+// What a run measured, for the comparison of the two ways.
+struct RunFigures {
+  double framesPerS = 0, shownShare = 0, cpuPerFrame = 0;
+};
+// Keyed by (channels, height, columns, rows), then by way.
+std::map<std::vector<int64_t>, std::map<int, RunFigures>> g_figures;
+
 // Arguments: channels, picture height (640 x 360 streams come as the low quality, 1920 x 1080
-// as the high one), columns, rows.
+// as the high one), columns, rows, way (0 pictures at their decoded size, 1 at their cell's).
 void BM_WallLive(benchmark::State& state) {
   av_log_set_level(AV_LOG_QUIET);
   const int channels = static_cast<int>(state.range(0));
@@ -219,6 +232,8 @@ void BM_WallLive(benchmark::State& state) {
   // Each stream plays into the slot of its view's number, so that every run shows the same
   // slots whatever the live registrations of the runs before it took.
   std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  const int way = static_cast<int>(state.range(4));
+  viewer->picturesAtDecodedSize = way == 0;
   const long rssBefore = ProcStatusKiB("VmRSS");
   std::vector<int64_t> streams;
   for (int ch = 0; ch < channels; ++ch) {
@@ -275,6 +290,9 @@ void BM_WallLive(benchmark::State& state) {
     state.counters["process_cpu_per_s"] = processCpu;
     state.counters["raw_decode_cpu_per_s"] = rawCpu;
     state.counters["wall_share_of_decode"] = rawCpu > 0 ? hookSeconds / seconds / rawCpu : 0;
+    g_figures[{state.range(0), state.range(1), state.range(2), state.range(3)}][way] = {
+        frames / seconds, storedPictures > 0 ? (b.shown - a.shown) / storedPictures : 0,
+        frames > 0 ? (b.processCpu - a.processCpu) / frames : 0};
   }
 
   for (const int64_t stream : streams) ControlThroughLibrary(Family::VideoNetClient, stream, 2);
@@ -285,16 +303,47 @@ void BM_WallLive(benchmark::State& state) {
 }
 
 // The two walls of the figures, and two lighter ones where software GL keeps up with 25 pictures a
-// second per view, so every picture is uploaded once.
+// second per view, so every picture is uploaded once. Each both ways, one after the other, so
+// the machine's load changes little between the two.
 BENCHMARK(BM_WallLive)
-    ->Args({16, 1080, 4, 4})
-    ->Args({128, 360, 16, 8})
-    ->Args({16, 360, 4, 4})
-    ->Args({4, 1080, 2, 2})
+    ->Args({16, 1080, 4, 4, 0})
+    ->Args({16, 1080, 4, 4, 1})
+    ->Args({128, 360, 16, 8, 0})
+    ->Args({128, 360, 16, 8, 1})
+    ->Args({16, 360, 4, 4, 0})
+    ->Args({16, 360, 4, 4, 1})
+    ->Args({4, 1080, 2, 2, 0})
+    ->Args({4, 1080, 2, 2, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Way 1 against way 0 for every load that ran both.
+void PrintComparison() {
+  std::printf("pictures at their cell's size against their decoded size:\n");
+  for (const auto& [load, ways] : g_figures) {
+    const auto decoded = ways.find(0), cell = ways.find(1);
+    if (decoded == ways.end() || cell == ways.end()) continue;
+    const RunFigures& d = decoded->second;
+    const RunFigures& c = cell->second;
+    std::printf(
+        "  %3lld x %4lldp in %2lld x %lld: frames_per_s %.1f against %.1f (%.2f x), shown_share "
+        "%.3f against %.3f, process_cpu_per_frame_ms %.1f against %.1f (%.2f x)\n",
+        static_cast<long long>(load[0]), static_cast<long long>(load[1]),
+        static_cast<long long>(load[2]), static_cast<long long>(load[3]), c.framesPerS,
+        d.framesPerS, d.framesPerS > 0 ? c.framesPerS / d.framesPerS : 0, c.shownShare,
+        d.shownShare, c.cpuPerFrame * 1e3, d.cpuPerFrame * 1e3,
+        d.cpuPerFrame > 0 ? c.cpuPerFrame / d.cpuPerFrame : 0);
+  }
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintComparison();
+  return 0;
+}

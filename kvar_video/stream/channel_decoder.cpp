@@ -28,6 +28,8 @@ int64_t ThreadCpuNs() {
   return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
+constexpr size_t kConversionSlackBytes = 128;
+
 bool Oversized(int w, int h) {
   return w > ChannelDecoder::kMaxPictureSide || h > ChannelDecoder::kMaxPictureSide ||
          static_cast<int64_t>(w) * h > ChannelDecoder::kMaxPicturePixels;
@@ -243,16 +245,41 @@ void ChannelDecoder::ReceivePictures(AVCodecContext* ctx, const FramePacket& pac
     pixels_ = static_cast<int64_t>(w) * h;
     const StoreGuard guard(generation, packet.generation, ArrivalOf(frame_->pts, packet.arrivalNs));
     if (w > 0 && h > 0 && format != AV_PIX_FMT_NONE) {
-      sws_ = sws_getCachedContext(sws_, w, h, format, w, h, kPicturePixelFormat, SWS_BILINEAR,
-                                  nullptr, nullptr, nullptr);
-      if (sws_) {
-        picture_.resize(PictureBytes(h, w));
-        uint8_t* dst[4] = {picture_.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {w * kPictureBytesPerPixel, 0, 0, 0};
-        sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, dstStride);
-        sink.StoreFrame(channel_, h, w, picture_, sourceType, guard);
-      }
+      const PictureSize size = Convert(w, h, format, ConvertedSize(w, h, sink.DrawnSize(channel_)));
+      if (size.cols > 0)
+        sink.StoreFrame(channel_, size.rows, size.cols, picture_, sourceType, guard);
     }
     av_frame_unref(frame_);
   }
+}
+
+PictureSize ChannelDecoder::ConvertedSize(int cols, int rows, PictureSize drawn) {
+  if (drawn.cols <= 0 || drawn.rows <= 0) return {cols, rows};
+  // Each side on its own: the wall stretches a picture over its view, and a larger picture
+  // than the decoded one would only be a blurred copy of it.
+  PictureSize to{std::min(cols, drawn.cols), std::min(rows, drawn.rows)};
+  // swscale writes packed pixels two at a time: to an odd width it scales four times slower,
+  // for a column the wall's stretch makes up.
+  if ((to.cols != cols || to.rows != rows) && to.cols > 1) to.cols &= ~1;
+  return to;
+}
+
+PictureSize ChannelDecoder::Convert(int w, int h, AVPixelFormat format, PictureSize to) {
+  const bool reduced = to.cols != w || to.rows != h;
+  // Every source pixel counts towards the one it falls in, so fine detail averages out instead
+  // of aliasing; at the decoded size only the colours are converted.
+  sws_ = sws_getCachedContext(sws_, w, h, format, to.cols, to.rows, kPicturePixelFormat,
+                              reduced ? SWS_AREA : SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!sws_ && reduced) return Convert(w, h, format, {w, h});
+  if (!sws_) return {};
+  const size_t bytes = PictureBytes(to.rows, to.cols);
+  // swscale's colour conversion without scaling writes whole blocks of pixels: up to 56 bytes
+  // past the last row at widths that are no multiple of its block, and a slot's buffer may end
+  // where its mapping does.
+  picture_.reserve(bytes + kConversionSlackBytes);
+  picture_.resize(bytes);
+  uint8_t* dst[4] = {picture_.data(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {to.cols * kPictureBytesPerPixel, 0, 0, 0};
+  sws_scale(sws_, frame_->data, frame_->linesize, 0, h, dst, dstStride);
+  return to;
 }

@@ -1,7 +1,7 @@
 // The FFmpeg state of one channel: its H.264 and H.265 decoder contexts (each opened on first
 // need), the codec chosen from the stream's parameter sets, a reusable picture, a cached
-// conversion context and the picture buffer handed to the sink. Only the worker that holds the
-// channel touches it.
+// conversion context (to the size the sink says the channel is drawn at) and the picture buffer
+// handed to the sink. Only the worker that holds the channel touches it.
 //
 // A context may decode with libavcodec's own frame and slice threads. A frame-threaded context
 // gives each picture out threads - 1 packets later and holds a picture set per thread, so only
@@ -103,6 +103,13 @@ class ChannelDecoder {
   AVCodecContext* Send(const FramePacket& packet);
   void ReceivePictures(AVCodecContext* ctx, const FramePacket& packet, FrameSink& sink,
                        const std::atomic<uint32_t>& generation);
+  // The size a decoded picture of cols x rows is converted to when its view is drawn at drawn
+  // (0 x 0: not known): never larger than decoded on either side, and of an even width when
+  // reduced.
+  static PictureSize ConvertedSize(int cols, int rows, PictureSize drawn);
+  // Converts frame_ into picture_ at size to (the decoded size when no conversion context
+  // reduces to it); the size converted to, 0 x 0 when none could be.
+  PictureSize Convert(int w, int h, AVPixelFormat format, PictureSize to);
   void Restart();
   void DecodeAndStore(FramePacket& packet, FrameSink& sink,
                       const std::atomic<uint32_t>& generation);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "stream_close.h"
 #include "video_window.h"
 #include "viewer_frame_sink.h"
 
@@ -38,13 +39,16 @@ VideoWindowThreads g_video_windows;
 namespace {
 
 // Built last, so destroyed first at unload: ends the video windows (their procedure and message
-// loop are this library's code, the window layer is not), shuts the frame callbacks out, stops
-// the streams at their SDKs (a dlclose unmaps the callbacks' code while the SDKs stay loaded),
-// waits for the callbacks in progress, then stops the decoder while the registry, the viewer and
-// the rest still stand. The windows go first: a menu command may still start a stream.
+// loop are this library's code, the window layer is not), stops and disconnects the streams the
+// library connected itself, shuts the frame callbacks out, stops the other streams at their SDKs
+// (a dlclose unmaps the callbacks' code while the SDKs stay loaded), waits for the callbacks in
+// progress, then stops the decoder while the registry, the viewer and the rest still stand. The
+// windows go first: a menu command may still start a stream.
 struct LibraryShutdown {
   ~LibraryShutdown() {
     CloseVideoWindows();
+    // Nobody else knows their handles; the host's streams stay the host's to disconnect.
+    for (const StreamIdentity& id : g_stream_registry.OwnStreams()) StopAndDisconnect(id);
     g_closing.store(true);
     g_callback_streams.StopAll();
     while (g_callbacks_in_flight.load() != 0)

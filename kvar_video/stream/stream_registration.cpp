@@ -1,5 +1,7 @@
 #include "stream_registration.h"
 
+#include <vector>
+
 #include "kvar_video.h"
 #include "library_globals.h"
 #include "render_main.h"
@@ -23,8 +25,11 @@ int LiveRegistration::Finish(int sdkResult, const SlotStream* replacing, bool bu
   if (refused_ || committed_) return refused_;
   if (sdkResult != 0) return sdkResult;
   g_callback_streams.Add(id_.family == StreamFamily::P2P, id_.hStream);
+  std::vector<StreamIdentity> orphaned;
   committed_ = g_stream_registry.Commit(reservation_, id_, view_, *viewer_, replacing, busy,
-                                        &registration_);
+                                        &registration_, &orphaned);
+  // A stream of the library's that the view left: nobody else knows its handle.
+  for (const StreamIdentity& left : orphaned) StopAndDisconnect(left);
   if (out) *out = registration_;
   if (committed_) return 0;
   return replacing ? kRegistrationVoid : KV_ERR_NO_SLOT;

@@ -26,7 +26,8 @@ class LiveRegistration {
   // The SDK answered the callback's registration with sdkResult: a refusal is returned as it
   // is, with nothing changed; else the view shows the slot (see StreamRegistry::Commit) and
   // the result is 0, or kRegistrationVoid when the stream it was to replace is gone, or
-  // KV_ERR_NO_SLOT when the slot was taken meanwhile. *out (when given) gets the slot.
+  // KV_ERR_NO_SLOT when the slot was taken meanwhile. *out (when given) gets the slot. A stream
+  // of the library's that the view showed before is stopped and disconnected.
   int Finish(int sdkResult, const SlotStream* replacing, bool busy, SlotRegistration* out);
 
  private:

@@ -55,19 +55,25 @@ int StreamRegistry::TakeReleasedLocked(const RenderMain& viewer, int view) {
   return -1;
 }
 
-int StreamRegistry::TakeStoppedLocked(RenderMain& viewer, int view) {
-  // Left behind by a replaced viewer, or by a view registered again: the host stopped the
-  // stream, and no view can show or close it any more.
+int StreamRegistry::FindStoppedLocked(const RenderMain& viewer, int view) const {
+  // Left behind by a replaced viewer: the host stopped the stream, and no view can show or close
+  // it any more. Or view's own, which view leaves once it is registered again.
   for (int slot = kFirstLiveSlot; slot < kSlotCount; ++slot) {
     const SlotRecord& r = slots_[slot];
-    if (r.use != Use::Live || !r.stopped || r.busy || viewer.m_video_map.MapsSlot(slot, view)) {
-      continue;
+    if (r.use == Use::Live && r.stopped && !r.busy && !r.claimed &&
+        !viewer.m_video_map.MapsSlot(slot, view)) {
+      return slot;
     }
-    ReleaseLocked(slot, viewer);
-    released_.pop_back();
-    return slot;
   }
   return -1;
+}
+
+bool StreamRegistry::TakeOverHoldsLocked(const Reservation& res, const RenderMain& viewer,
+                                         int view, int previous) const {
+  const SlotRecord& r = slots_[res.slot];
+  if (r.use != Use::Live || !r.claimed || !(r.id == res.takenFrom) || r.busy) return false;
+  if (res.viewsOwnSlot) return previous == res.slot;
+  return r.stopped && !viewer.m_video_map.MapsSlot(res.slot, view);
 }
 
 bool StreamRegistry::Reserve(const StreamIdentity& id, int view, RenderMain& viewer,
@@ -83,29 +89,43 @@ bool StreamRegistry::Reserve(const StreamIdentity& id, int view, RenderMain& vie
     r.fromCounter = true;
   } else {
     r.slot = TakeReleasedLocked(viewer, view);
-    if (r.slot < 0) r.slot = TakeStoppedLocked(viewer, view);
+    if (r.slot < 0) {
+      r.slot = FindStoppedLocked(viewer, view);
+      r.stoppedSlot = r.slot >= 0;
+    }
     if (r.slot < 0) {
       // Last, the live slot this view is about to leave, when no other view shows it and no
-      // command works on its stream. It stays its stream's until Commit.
+      // command works on its stream.
       const int previous = viewer.m_video_map.Find(view);
       if (InRange(previous) && slots_[previous].use == Use::Live && !slots_[previous].busy &&
-          !viewer.m_video_map.MapsSlot(previous, view)) {
+          !slots_[previous].claimed && !viewer.m_video_map.MapsSlot(previous, view)) {
         r.slot = previous;
         r.viewsOwnSlot = true;
       }
     }
   }
   if (r.slot < 0) return false;
-  if (!r.viewsOwnSlot) slots_[r.slot].use = Use::Reserved;
+  SlotRecord& taken = slots_[r.slot];
+  if (r.viewsOwnSlot || r.stoppedSlot) {
+    // It stays its stream's until Commit, so that a refused registration takes nothing away.
+    taken.claimed = true;
+    r.takenFrom = taken.id;
+  } else {
+    taken.use = Use::Reserved;
+  }
   *res = r;
   *out = SlotRegistration{r.slot, Lookup(key_channel_map, id), Lookup(key_quality_map, id)};
   return true;
 }
 
 void StreamRegistry::Cancel(const Reservation& res) {
-  if (!InRange(res.slot) || res.viewsOwnSlot) return;
+  if (!InRange(res.slot)) return;
   std::lock_guard<std::mutex> lock(registry_mutex);
   SlotRecord& r = slots_[res.slot];
+  if (res.viewsOwnSlot || res.stoppedSlot) {
+    if (r.use == Use::Live && r.id == res.takenFrom) r.claimed = false;
+    return;
+  }
   if (r.use != Use::Reserved) return;
   if (res.fromCounter && res.slot == next_decoder_idx - 1) {
     // The next registration gets the number this one would have had.
@@ -119,23 +139,24 @@ void StreamRegistry::Cancel(const Reservation& res) {
 
 bool StreamRegistry::Commit(const Reservation& res, const StreamIdentity& id, int view,
                             RenderMain& viewer, const SlotStream* replacing, bool busy,
-                            SlotRegistration* out) {
+                            SlotRegistration* out, std::vector<StreamIdentity>* orphaned) {
   if (!InRange(res.slot)) return false;
   std::lock_guard<std::mutex> lock(registry_mutex);
   const int previous = viewer.m_video_map.Find(view);
   if (replacing) {
-    // Closed, moved by a drag or registered again while the change was at the SDK: the change
-    // is void.
+    // Closed, moved by a drag or registered again while the change was at the SDK, or its
+    // viewer replaced by another: the change is void.
     const SlotRecord& o = slots_[replacing->slot];
-    if (o.use != Use::Live || !(o.id == replacing->id) || previous != replacing->slot) {
+    if (o.use != Use::Live || !(o.id == replacing->id) || previous != replacing->slot ||
+        (current_viewer_ != 0 && viewer.serial != current_viewer_)) {
       return false;
     }
   }
   const int slot = res.slot;
   SlotRecord& r = slots_[slot];
-  if (res.viewsOwnSlot) {
-    if (previous != slot || r.use != Use::Live || r.busy) return false;
-    ReleaseLocked(slot, viewer);
+  if (res.viewsOwnSlot || res.stoppedSlot) {
+    if (!TakeOverHoldsLocked(res, viewer, view, previous)) return false;
+    ReleaseOrphanLocked(slot, viewer, orphaned);
     released_.pop_back();
   } else if (r.use != Use::Reserved) {
     return false;  // a playback registration took it meanwhile
@@ -159,28 +180,91 @@ bool StreamRegistry::Commit(const Reservation& res, const StreamIdentity& id, in
   r.use = Use::Live;
   r.id = id;
   r.busy = busy;
+  r.own = replacing != nullptr;
   s.huser = id.huser;
   s.hStream = id.hStream;
   s.streamFamily = SlotSourceOf(id.family);
   s.view_channel = Lookup(key_channel_map, id);
   s.quality = Lookup(key_quality_map, id);
   if (out) *out = SlotRegistration{slot, s.view_channel, s.quality};
-  if (replacing) {
-    ReleaseLocked(replacing->slot, viewer);
-  } else if (InRange(previous) && previous != slot && !viewer.m_video_map.MapsSlot(previous)) {
+  // A change's old stream keeps its slot until its new stream's start is answered.
+  if (!replacing && InRange(previous) && previous != slot &&
+      !viewer.m_video_map.MapsSlot(previous)) {
     // The view's earlier stream is no longer shown anywhere: its slot goes back to the pool.
-    ReleaseLocked(previous, viewer);
+    ReleaseOrphanLocked(previous, viewer, orphaned);
   }
   return true;
 }
 
 bool StreamRegistry::RegisterLive(const StreamIdentity& id, int view, RenderMain& viewer,
-                                  SlotRegistration* out) {
+                                  SlotRegistration* out, std::vector<StreamIdentity>* orphaned) {
   Reservation res;
   if (!Reserve(id, view, viewer, &res, out)) return false;
-  if (Commit(res, id, view, viewer, nullptr, false, out)) return true;
+  if (Commit(res, id, view, viewer, nullptr, false, out, orphaned)) return true;
   Cancel(res);
   return false;
+}
+
+StreamRegistry::ChangeEnd StreamRegistry::FinishChange(const SlotStream& old,
+                                                       const SlotStream& fresh, bool started,
+                                                       bool oldRuns, int view,
+                                                       RenderMain& viewer) {
+  ChangeEnd end;
+  if (!InRange(old.slot) || !InRange(fresh.slot)) return end;
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  SlotRecord& f = slots_[fresh.slot];
+  SlotRecord& o = slots_[old.slot];
+  const bool freshHeld = f.use == Use::Live && f.id == fresh.id;
+  const bool oldHeld = o.use == Use::Live && o.id == old.id;
+  const bool current = current_viewer_ == 0 || viewer.serial == current_viewer_;
+  if (started && freshHeld) {
+    f.busy = false;
+    if (oldHeld) ReleaseLocked(old.slot, viewer);
+    end.shown = true;
+    end.stopOld = oldRuns;
+    return end;
+  }
+  end.stopFresh = true;
+  if (!started && freshHeld && oldHeld && oldRuns && current &&
+      viewer.m_video_map.Find(view) == fresh.slot) {
+    // Back to old, which decoded on into its slot meanwhile; the picture the view kept goes
+    // back with it unless old has a newer one.
+    viewer.channelSlots[fresh.slot].MovePictureTo(viewer.channelSlots[old.slot]);
+    viewer.m_video_map.Set(view, old.slot);
+    o.busy = false;
+    ReleaseLocked(fresh.slot, viewer);
+    end.oldKept = true;
+    return end;
+  }
+  // Neither stream keeps the view, which shows its title where it still shows fresh's slot.
+  if (freshHeld) ReleaseLocked(fresh.slot, viewer);
+  if (oldHeld && !current && !o.own) {
+    o.busy = false;  // a host's stream in a replaced viewer: the host's to stop
+    return end;
+  }
+  if (oldHeld) ReleaseLocked(old.slot, viewer);
+  end.stopOld = oldRuns;
+  return end;
+}
+
+void StreamRegistry::ViewerReplaced(RenderMain* previous, const RenderMain& current,
+                                    std::vector<StreamIdentity>* orphaned) {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  current_viewer_ = current.serial;
+  if (!previous) return;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    const SlotRecord& r = slots_[slot];
+    if (r.use != Use::Live || !r.own) continue;
+    if (!r.busy) orphaned->push_back(r.id);
+    ReleaseLocked(slot, *previous);
+  }
+}
+
+void StreamRegistry::ReleaseOrphanLocked(int slot, RenderMain& viewer,
+                                         std::vector<StreamIdentity>* orphaned) {
+  const SlotRecord& r = slots_[slot];
+  if (r.use == Use::Live && r.own && !r.busy && orphaned) orphaned->push_back(r.id);
+  ReleaseLocked(slot, viewer);
 }
 
 bool StreamRegistry::RegisterPlayback(const StreamIdentity& id, int slot, RenderMain& viewer,
@@ -310,24 +394,15 @@ void StreamRegistry::EndStopped(const SlotStream& s, RenderMain& viewer) {
 }
 
 void StreamRegistry::StreamStopped(StreamFamily family, int64_t hStream) {
+  // A stream that no slot holds keeps what its connect recorded: a host may stop a stream
+  // before it registers and starts it.
   std::lock_guard<std::mutex> lock(registry_mutex);
-  bool held = false;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     SlotRecord& r = slots_[slot];
     if ((r.use == Use::Live || r.use == Use::Playback) && r.id.family == family &&
         r.id.hStream == hStream) {
       r.stopped = true;
-      held = true;
       if (decoder_) decoder_->ParkChannel(slot);
-    }
-  }
-  if (held) return;
-  // A stream that no slot holds and the host stops is on its way out (its disconnect does not
-  // pass through the library): what its connect recorded would never be read again.
-  for (Map* map : {&key_channel_map, &key_quality_map}) {
-    for (auto it = map->begin(); it != map->end();) {
-      it = it->first.family == family && it->first.hStream == hStream ? map->erase(it)
-                                                                        : std::next(it);
     }
   }
 }
@@ -337,6 +412,15 @@ void StreamRegistry::StreamStarted(StreamFamily family, int64_t hStream) {
   for (SlotRecord& r : slots_) {
     if (r.use == Use::Live && r.id.family == family && r.id.hStream == hStream) r.stopped = false;
   }
+}
+
+std::vector<StreamIdentity> StreamRegistry::OwnStreams() const {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  std::vector<StreamIdentity> own;
+  for (const SlotRecord& r : slots_) {
+    if (r.use == Use::Live && r.own) own.push_back(r.id);
+  }
+  return own;
 }
 
 int StreamRegistry::FindSlot(const StreamIdentity& id) const {
@@ -368,4 +452,12 @@ StreamRegistry::Stats StreamRegistry::GetStats() const {
 size_t StreamRegistry::EntryCount() const {
   std::lock_guard<std::mutex> lock(registry_mutex);
   return key_channel_map.size() + key_quality_map.size() + key_decoder_map.size();
+}
+
+void StreamRegistry::SwapViews(int a, int b, RenderMain& viewer) {
+  std::lock_guard<std::mutex> lock(registry_mutex);
+  const int slotA = viewer.m_video_map.Find(a);
+  const int slotB = viewer.m_video_map.Find(b);
+  viewer.m_video_map.Set(a, slotB);
+  viewer.m_video_map.Set(b, slotA);
 }

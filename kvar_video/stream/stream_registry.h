@@ -12,6 +12,11 @@
 // nothing. A slot whose stream a command is working on at its SDK is busy: a close of it ends it
 // here at once, and the command stops it at the SDK when it finishes.
 //
+// Who stops a stream: the host stops what it connected; the library stops what it connected
+// itself (a quality change's streams) as soon as no view of the current viewer shows it. The
+// steps here that take such a stream's slot away without a close hand it back to the caller to
+// stop, unless a command works on it, which then stops it itself.
+//
 // Threads: host threads and the video window's thread register, connect, close and stop; SDK
 // threads look a live stream's slot up for every frame. registry_mutex guards everything here
 // and the identity fields a registration writes into a ChannelSlot. Lock order: registry_mutex
@@ -25,6 +30,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "frame_sink.h"
 
@@ -100,7 +106,19 @@ class StreamRegistry {
   struct Reservation {
     int slot = -1;
     bool fromCounter = false;  // a slot never used live before
-    bool viewsOwnSlot = false;  // the live slot the view leaves: taken over only at Commit
+    // A live slot that stays its stream's until Commit takes it over: the one the view leaves,
+    // or a stopped stream's that no other view shows.
+    bool viewsOwnSlot = false;
+    bool stoppedSlot = false;
+    StreamIdentity takenFrom{StreamFamily::VideoNetClient, 0, 0};  // that slot's stream
+  };
+
+  // How a quality change ends once its new stream's start was answered.
+  struct ChangeEnd {
+    bool shown = false;      // the view shows the new stream
+    bool oldKept = false;    // the view shows the old stream again, which runs on
+    bool stopFresh = false;  // the caller stops and disconnects the new stream
+    bool stopOld = false;    // ... and the old one
   };
 
   // What a close found.
@@ -122,23 +140,44 @@ class StreamRegistry {
 
   // Holds a slot for a live stream that view is to show, by the slot pool's rule: slots never
   // used live go first, in order, skipping those a playback stream uses; once they are gone, the
-  // released slot that waited longest and no other view maps (a stopped stream's slot that no
-  // view shows counts as released); last, the live slot the view itself leaves. False when no
-  // slot can be had. *out gets the slot and what the connect recorded for id, for the lines.
+  // released slot that waited longest and no other view maps; then a stopped stream's slot that
+  // no other view shows; last, the live slot the view itself leaves. Those last two stay their
+  // streams' until Commit takes them over. False when no slot can be had. *out gets the slot
+  // and what the connect recorded for id, for the lines.
   bool Reserve(const StreamIdentity& id, int view, RenderMain& viewer, Reservation* res,
                SlotRegistration* out);
   // Gives a reserved slot back, as if it had never been taken.
   void Cancel(const Reservation& res);
   // The reserved slot takes id, its identity and quality are filled and view shows it; the
   // view's earlier slot, when no view shows it any more, is released. With replacing (a quality
-  // change), only while replacing's stream still owns the view's slot and was not closed: that
-  // stream is ended, and its picture stays on the view (moved to the new slot) until the new
-  // stream's first picture. busy marks the new stream as one a command still works on. False,
-  // with nothing changed, when replacing no longer holds; the caller then cancels.
+  // change, whose new stream is the library's own), only while viewer is the current one and
+  // replacing's stream still owns the view's slot and was not closed: replacing's picture stays
+  // on the view (moved to the new slot) until the new stream's first picture, and replacing
+  // keeps its slot, unseen, until FinishChange. busy marks the new stream as one a command still
+  // works on. False, with nothing changed, when replacing no longer holds; the caller then
+  // cancels. *orphaned (when given) gets the streams of the library's that lost their slots
+  // here, for the caller to stop.
   bool Commit(const Reservation& res, const StreamIdentity& id, int view, RenderMain& viewer,
-              const SlotStream* replacing, bool busy, SlotRegistration* out);
+              const SlotStream* replacing, bool busy, SlotRegistration* out,
+              std::vector<StreamIdentity>* orphaned = nullptr);
   // Reserve and Commit in one, for a registration that needs no SDK answer in between.
-  bool RegisterLive(const StreamIdentity& id, int view, RenderMain& viewer, SlotRegistration* out);
+  bool RegisterLive(const StreamIdentity& id, int view, RenderMain& viewer, SlotRegistration* out,
+                    std::vector<StreamIdentity>* orphaned = nullptr);
+
+  // The start of a quality change's new stream fresh, committed in old's place on view, was
+  // answered: started, it keeps the view and old's slot goes; refused, the view goes back to old
+  // when old still runs (oldRuns) and owns its slot, else shows its title. A close, a
+  // registration, a playback or a replaced viewer that ended fresh meanwhile ends the change: a
+  // host's old stream in a replaced viewer is left to the host, any other goes too. fresh stays
+  // busy until this returns.
+  ChangeEnd FinishChange(const SlotStream& old, const SlotStream& fresh, bool started,
+                         bool oldRuns, int view, RenderMain& viewer);
+
+  // kvVideoGLCreate put current in previous's place (previous null for the first viewer): the
+  // slots of streams of the library's lose their views and are released; *orphaned gets those
+  // that no command works on, for the caller to stop. Host streams stay the host's.
+  void ViewerReplaced(RenderMain* previous, const RenderMain& current,
+                      std::vector<StreamIdentity>* orphaned);
 
   // A playback stream in the slot the host chose; its channel and quality come from its own
   // connect, if it had one through this library. The slot is never handed to a live stream
@@ -174,6 +213,9 @@ class StreamRegistry {
   void StreamStopped(StreamFamily family, int64_t hStream);
   void StreamStarted(StreamFamily family, int64_t hStream);
 
+  // The streams of the library's own that hold a slot, for unloading to disconnect.
+  std::vector<StreamIdentity> OwnStreams() const;
+
   // The live slot of a stream, -1 when it has none. Never inserts.
   int FindSlot(const StreamIdentity& id) const;
   // FindSlot for a frame callback, with the slot's decoder generation; false when none.
@@ -184,6 +226,11 @@ class StreamRegistry {
   // Entries of the connect and key maps, for the checks that nothing piles up.
   size_t EntryCount() const;
 
+  // A drag in the wall: views a and b exchange their slots in one step, so that a quality
+  // change or a registration commits either before the exchange or after it, never between the
+  // reads and the writes. The input hook calls it under the screen's UI lock, which comes first.
+  void SwapViews(int a, int b, RenderMain& viewer);
+
  private:
   using Map = std::unordered_map<StreamIdentity, int, StreamIdentityHash>;
   enum class Use : uint8_t { Unused, Reserved, Live, Playback, Released };
@@ -193,19 +240,25 @@ class StreamRegistry {
     bool ended = false;    // a playback slot's stream was closed (a released slot always is)
     bool busy = false;     // a command works on the stream at its SDK
     bool stopped = false;  // stopped with command 2 and not started again
+    bool own = false;      // the library connected the stream (a quality change's)
+    bool claimed = false;  // a reservation takes the live slot over at its Commit
   };
 
   static int Lookup(const Map& map, const StreamIdentity& id);
   // A released slot for view to take, removed from the queue; -1 when none.
   int TakeReleasedLocked(const RenderMain& viewer, int view);
-  // Releases, for view to take, a live slot whose stream was stopped and that no other view
-  // shows; -1 when none.
-  int TakeStoppedLocked(RenderMain& viewer, int view);
+  // A live slot whose stream was stopped and that no other view shows, for view to take over
+  // at its Commit; -1 when none. Nothing changes until then.
+  int FindStoppedLocked(const RenderMain& viewer, int view) const;
+  // Whether the reservation's live slot may still be taken over now.
+  bool TakeOverHoldsLocked(const Reservation& res, const RenderMain& viewer, int view,
+                           int previous) const;
   // Drops the slot's key entry, closes its decoder channel and frees its picture, and queues it
   // for reuse. Only a live slot is released.
   void ReleaseLocked(int slot, RenderMain& viewer);
-  // Moves the picture of slot from into slot to, unless to has one of its own by now.
-  static void CarryPicture(RenderMain& viewer, int from, int to);
+  // Releases slot and hands its stream to the caller to stop when it is the library's own and
+  // no command works on it (a command stops its streams itself).
+  void ReleaseOrphanLocked(int slot, RenderMain& viewer, std::vector<StreamIdentity>* orphaned);
   void ForgetLocked(const StreamIdentity& id);
 
   MultiChannelDecoder* const decoder_;
@@ -216,5 +269,7 @@ class StreamRegistry {
   int next_decoder_idx = kFirstLiveSlot;
   std::array<SlotRecord, kSlotCount> slots_;  // registry_mutex
   std::deque<int> released_;                  // registry_mutex; oldest first
+  // registry_mutex; serial of the viewer whose views show the slots, 0 until the first is made
+  uint64_t current_viewer_ = 0;
   Stats stats_;                               // registry_mutex
 };

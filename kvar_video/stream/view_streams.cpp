@@ -52,10 +52,7 @@ class LibraryStreams : public ViewStreams {
     int result = Connect(old.id, channel, quality, &fresh);
     if (result == 0) {
       const Outcome outcome = Register(old, fresh, view, &shown);
-      if (outcome == Outcome::kShown) {
-        StopAndDisconnect(old.id);
-        return Start(shown);
-      }
+      if (outcome == Outcome::kShown) return Start(viewer, old, shown, /*oldRuns=*/true, view);
       if (outcome == Outcome::kVoid) StopAndDisconnect(shown.id);
       // old keeps its view and runs on, unless a close came meanwhile.
       if (g_stream_registry.EndBusy(old)) StopAndDisconnect(old.id);
@@ -81,7 +78,9 @@ class LibraryStreams : public ViewStreams {
     }
     if (result == 0) {
       const Outcome outcome = Register(old, fresh, view, &shown);
-      if (outcome == Outcome::kShown) return Start(shown) && asked == quality;
+      if (outcome == Outcome::kShown) {
+        return Start(viewer, old, shown, /*oldRuns=*/false, view) && asked == quality;
+      }
       if (outcome == Outcome::kVoid) {
         StopAndDisconnect(shown.id);
         g_stream_registry.EndStopped(old, viewer);
@@ -97,7 +96,7 @@ class LibraryStreams : public ViewStreams {
 
  private:
   enum class Outcome {
-    kShown,    // the view shows fresh in old's place; old is ended, still to be stopped
+    kShown,    // the view shows fresh in old's place; fresh is to be started, and old ended
     kVoid,     // the SDK took fresh's callback, but old no longer owned the view (closed,
                // moved or replaced meanwhile): fresh is to be ended
     kRefused,  // fresh was not registered and is disconnected; old is as it was
@@ -121,16 +120,26 @@ class LibraryStreams : public ViewStreams {
     return Outcome::kRefused;
   }
 
-  // Starts the stream a change registered; a close that came before this returned ends it here.
-  static bool Start(const SlotStream& shown) {
-    if (shown.id.family == StreamFamily::P2P) {
-      kvZWP2PVNClient_StreamMediaControl(shown.id.hStream, kStreamStart);
-    } else {
-      kvVideoNetClient_StreamMediaControl(shown.id.hStream, kStreamStart);
+  // Starts the stream a change registered while old, unless oldRuns is false, still runs; only
+  // a started one keeps the view (see StreamRegistry::FinishChange).
+  static bool Start(RenderMain& viewer, const SlotStream& old, const SlotStream& shown,
+                    bool oldRuns, int view) {
+    const int result = shown.id.family == StreamFamily::P2P
+                           ? kvZWP2PVNClient_StreamMediaControl(shown.id.hStream, kStreamStart)
+                           : kvVideoNetClient_StreamMediaControl(shown.id.hStream, kStreamStart);
+    const StreamRegistry::ChangeEnd end =
+        g_stream_registry.FinishChange(old, shown, result == 0, oldRuns, view, viewer);
+    if (end.stopFresh) StopAndDisconnect(shown.id);
+    if (end.stopOld) StopAndDisconnect(old.id);
+    if (result != 0) {
+      LogPrint(end.oldKept
+                   ? "Quality change failed: the new stream of channel %d did not start (%d); "
+                     "the old stream goes on"
+                   : "Quality change failed: the new stream of channel %d did not start (%d); "
+                     "the view has no video",
+               old.deviceChannel, result);
     }
-    if (!g_stream_registry.EndBusy(shown)) return true;
-    StopAndDisconnect(shown.id);
-    return false;
+    return end.shown;
   }
 };
 

@@ -28,7 +28,10 @@ class ViewStreams {
   // red line, and stays closeable: a later close makes no SDK call, old being closed already. A
   // close of the view at any moment of the change wins: every stream the change connected is
   // ended. A view moved by a drag or a viewer replaced meanwhile voids the change: the new
-  // stream is ended and old, where it still runs, stays. True when view shows the new quality.
+  // stream is ended and old, where it still runs, stays (a stream of the library's own goes with
+  // its viewer). A new stream whose start the SDK refuses is ended too, and the view goes back
+  // to old where old still runs, else shows its title, with a red line either way. True when
+  // view shows the new quality.
   virtual bool ReplaceStream(RenderMain& viewer, const SlotStream& old, StreamQuality quality,
                              int view) = 0;
 };

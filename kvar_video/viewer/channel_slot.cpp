@@ -54,3 +54,14 @@ void ChannelSlot::MovePictureTo(ChannelSlot& to) {
   to.hasVideo = true;
   to.newFrame = true;
 }
+
+void ChannelSlot::SetDrawnSize(PictureSize size) {
+  const uint64_t packed = static_cast<uint64_t>(static_cast<uint32_t>(size.cols)) << 32 |
+                          static_cast<uint32_t>(size.rows);
+  if (drawnSize_.load(std::memory_order_relaxed) != packed) drawnSize_.store(packed);
+}
+
+PictureSize ChannelSlot::DrawnSize() const {
+  const uint64_t packed = drawnSize_.load();
+  return {static_cast<int>(packed >> 32), static_cast<int>(packed & 0xffffffffu)};
+}

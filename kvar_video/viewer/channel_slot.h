@@ -36,21 +36,26 @@ class ChannelSlot {
   std::atomic<int> huser{0};
   std::atomic<int> view_channel{0};
   std::atomic<int> streamFamily{SlotSource_None};
-  PictureBuffer pixels;         // the latest picture in the picture layout
-  cv::Mat frameMat;             // geometry of pixels: rows = height, cols = width
-  int64_t arrivalNs = 0;        // when the SDK handed over the frame of the picture in pixels
+  PictureBuffer pixels;   // the latest picture in the picture layout
+  cv::Mat frameMat;       // geometry of pixels: rows = height, cols = width
+  int64_t arrivalNs = 0;  // when the SDK handed over the frame of the picture in pixels
   // Set by each store, cleared by the upload that copies the picture.
   std::atomic<bool> newFrame{false};
   // Raised by each ClearVideo (under the frame mutex): a picture stored since belongs to what
   // came after, possibly another stream, even when no upload pass saw the slot without video.
   std::atomic<uint32_t> videoGeneration{0};
+  // The size the wall draws the slot at, which the decoder converts its pictures to: written by
+  // the render thread whenever a frame draws it at another size, read by the decoder before each
+  // picture. 0 x 0 until a frame has drawn it; a slot no frame draws keeps its last size.
+  void SetDrawnSize(PictureSize size);
+  PictureSize DrawnSize() const;
 
   // Takes a decoded picture of rows x cols (PictureBytes(rows, cols) bytes) by swapping
   // buffers, so the decoder gets the slot's previous buffer back for its next picture. Nothing
   // is stored when the guard says the channel was closed after the picture's packet was queued.
   // *replaced (when given) tells whether the picture displaced one no upload had taken.
-  bool StoreFrame(int rows, int cols, PictureBuffer& picture, int source,
-                  const StoreGuard& guard, bool* replaced = nullptr);
+  bool StoreFrame(int rows, int cols, PictureBuffer& picture, int source, const StoreGuard& guard,
+                  bool* replaced = nullptr);
   // A closed stream: no video, no new picture, no quality, the picture's memory freed (under the
   // frame mutex). The identity and the source stay, so the view keeps its slot and shows its
   // title.
@@ -61,4 +66,7 @@ class ChannelSlot {
   // A slot handed to another stream: ClearVideo, and no source either, so nothing of the last
   // stream speaks for the next one.
   void Reset();
+
+ private:
+  std::atomic<uint64_t> drawnSize_{0};  // cols in the high half, rows in the low
 };

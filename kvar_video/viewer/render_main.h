@@ -8,7 +8,8 @@
 // Locks: the fields marked "UI lock" are read by the render thread every frame and written by
 // input handling and exports, which take the screen's UI lock (SOpenGl::LockUi) for it. The
 // settings kept for the init hook have a mutex of their own, taken after the UI lock. A slot's
-// frameMutex is taken inside the update hook, so always after the UI lock. The hooks never take
+// frameMutex is taken inside the update hook, so always after the UI lock; so are the
+// stream registry's mutex and the view map's, which a drag's swap takes. The hooks never take
 // a shared reference to the viewer: whoever drops the last reference runs the destructor, which
 // joins the render thread, so that must never be the render thread itself.
 #pragma once
@@ -92,6 +93,10 @@ class RenderMain : public SOpenGl {
   int HandleMouse(KeyEvent event, int x, int y, int value);
   void TrackDrag(int x, int y);
   void ResetDrag();
+  // Whatever cuts the pointer off from the wall (a popup menu's grab, a switch of the viewer
+  // mode) ends its gesture here: the drag ends without a swap and every button of the wall is
+  // let go without a click, so a release that never arrives holds nothing. UI lock.
+  void EndGesture();
   // The view whose shown cell holds window point (x, y), -1 for a point outside every shown cell
   // (right of the last column, below the last row, or in a grid without cells). UI lock.
   int ViewAt(int x, int y) const;
@@ -135,6 +140,10 @@ class RenderMain : public SOpenGl {
   std::array<uint32_t, kTextureCount> textures{};
   // 0 uploads on every frame until the host sets a pace.
   std::atomic<int> updateDelayMs{0};
+  // Pictures at their decoded size, stretched by the GL over their views, instead of converted
+  // to the size each view is drawn at: kept so the benchmark can weigh the one way against the
+  // other.
+  std::atomic<bool> picturesAtDecodedSize{false};
 
   WallStats stats;
 
@@ -151,6 +160,7 @@ class RenderMain : public SOpenGl {
   // Keeps the zoomed view's pan within the limits of the current window size (UI lock): after
   // each input, and in each frame, since the window may have shrunk since the last input.
   void ClampZoomPan();
+  bool SingleView() const;  // UI lock
   void DrawZoomedView();
   void DrawSingleView();
   void ShowBigTitleOver(const SWindow& area);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "control_topbar.h"
+#include "library_globals.h"
 #include "render_main.h"
 #include "ui_center.h"
 #include "view_menu.h"
@@ -58,13 +59,14 @@ void RenderMain::OnGlKeyEvent(KeyEvent event, int x, int y, int delta) {
         }
         break;
       case KeyEvent_LButtonDown:
-        // Nothing begins above the window.
-        if (y >= 0) TrackDrag(x, y);
+        // Nothing begins above the window, nor in the single view, which shows no grid to drop
+        // onto.
+        if (y >= 0 && !SingleView()) TrackDrag(x, y);
         break;
       case KeyEvent_MouseMove: {
         // A drag may leave the window: a pointer outside the cells has no drop target and no
         // hover bar.
-        TrackDrag(x, y);
+        if (!SingleView()) TrackDrag(x, y);
         const int cell = ViewAt(x, y);
         for (int i = 0; i < kViewCount; ++i) {
           if (i != cell) uiCenter->cellOverlays[i].SetVisible(false);
@@ -78,12 +80,11 @@ void RenderMain::OnGlKeyEvent(KeyEvent event, int x, int y, int delta) {
         // The release ends a drag wherever it happens, and the view under it is the drop: a
         // swap needs a dragged view and another, free view there.
         const int source = dragSourceView, target = ViewAt(x, y);
-        if (source >= 0 && source < kViewCount && target >= 0 && target != source &&
-            !ViewHeld(target)) {
-          const int a = m_video_map.Find(target);
-          const int b = m_video_map.Find(source);
-          m_video_map.Set(target, b);
-          m_video_map.Set(source, a);
+        if (!SingleView() && source >= 0 && source < kViewCount && target >= 0 &&
+            target != source && !ViewHeld(target)) {
+          // One step of the registry, so that a quality change committing meanwhile finds the
+          // views either before the swap or after it.
+          g_stream_registry.SwapViews(source, target, *this);
         }
         ResetDrag();
         break;
@@ -98,7 +99,10 @@ void RenderMain::OnGlKeyEvent(KeyEvent event, int x, int y, int delta) {
 int RenderMain::HandleMouse(KeyEvent event, int x, int y, int value) {
   const DPoint p(x, y);
   const short v = static_cast<short>(value);
-  if (zoomed) {
+  if (SingleView()) {
+    // The single view has no zoom and no drag: the grid's zoom and pan, hidden meanwhile, wait
+    // for its return.
+  } else if (zoomed) {
     zoomMouse.SetMouseMode(MouseMode_Pan);
     zoomMouse.KeyEventFuncs(event, p, v);
     ClampZoomPan();
@@ -141,6 +145,27 @@ void RenderMain::TrackDrag(int x, int y) {
     }
   }
   dropTargetView = ViewAt(x, y);
+}
+
+void RenderMain::EndGesture() {
+  if (!uiCenter) return;
+  // Released where nothing clicks: no select button runs its callback, no view is held.
+  for (SButton& select : uiCenter->cellSelectButtons) {
+    if (Widget* w = select.Get()) w->pushed = false;
+  }
+  for (SButton& close : uiCenter->cellCloseButtons) {
+    if (Widget* w = close.Get()) w->pushed = false;
+  }
+  // As a release would leave them: a zoomed view's pan goes on from where it stands.
+  for (GlMouse* mouse : {&zoomMouse, &dragMouse}) {
+    mouse->KeyEventFuncs(KeyEvent_LButtonUp, DPoint(), 0);
+    mouse->KeyEventFuncs(KeyEvent_RButtonUp, DPoint(), 0);
+  }
+  ResetDrag();
+}
+
+bool RenderMain::SingleView() const {
+  return controlTopBar && controlTopBar->mode == Control_TopBar::Mode_Single;
 }
 
 void RenderMain::ResetDrag() {

@@ -94,11 +94,16 @@ bool RenderMain::SetMode(int mode) {
   if (mode != Control_TopBar::Mode_Grid && mode != Control_TopBar::Mode_Single) return false;
   // The grid is the host's alone: the single view fills its own window whatever grid is set, so
   // entering it leaves the grid as it is, and leaving it shows the grid the host set last.
-  ApplyOrKeep([&] { controlTopBar->mode = mode; },
-              [&](WallState& s) {
-                s.modePending = true;
-                s.pendingMode = mode;
-              });
+  ApplyOrKeep(
+      [&] {
+        // A drag begun in one mode has nothing to drop onto in the other.
+        if (controlTopBar->mode != mode) EndGesture();
+        controlTopBar->mode = mode;
+      },
+      [&](WallState& s) {
+        s.modePending = true;
+        s.pendingMode = mode;
+      });
   return true;
 }
 

@@ -1,11 +1,13 @@
-// The wall's hooks on the render thread: the 128 textures and which slots they show, their
-// paced upload, and the drawing of the views (grid, outlines, drag preview, zoomed view, single
-// view) beneath the panels.
+// The wall's hooks on the render thread: the 128 textures and which slots they show, the size
+// each slot is drawn at (to which the decoder converts its next pictures), their paced upload,
+// and the drawing of the views (grid, outlines, drag preview, zoomed view, single view) beneath
+// the panels.
 #include <GL/glew.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "control_topbar.h"
@@ -37,6 +39,10 @@ constexpr GLint kTextureInternalFormat = GL_RGBA8;
 constexpr GLenum kTextureFormat = GL_RGBA;
 constexpr GLenum kTextureType = GL_UNSIGNED_BYTE;
 static_assert(kPictureBytesPerPixel == 4, "GL_RGBA of GL_UNSIGNED_BYTE is four bytes a pixel");
+
+// A zoomed view's drawn size is capped far above any decoded picture (which bounds it anyway),
+// so the product stays in range.
+constexpr int kMaxDrawnSide = 1 << 16;
 
 struct Rect {
   int x, y, w, h;
@@ -106,29 +112,54 @@ void RenderMain::AssignTextures() {
   WallState& st = *state_;
   if (++st.stamp == 0) {  // wrapped: no old mark may pass for this frame's
     st.wantedStamp.fill(0);
+    st.drawnStamp.fill(0);
     st.stamp = 1;
   }
   const uint32_t stamp = st.stamp;
   st.wantedCount = 0;
-  auto want = [&](int slot) {
-    if (st.wantedCount == kTextureCount || !IsSlot(slot) || st.wantedStamp[slot] == stamp ||
+  st.drawnCount = 0;
+  // A slot this frame draws at cols x rows (the largest where two views show it), with video or
+  // not yet: its next picture comes at that size.
+  auto want = [&](int slot, int cols, int rows) {
+    if (!IsSlot(slot)) return;
+    if (st.drawnStamp[slot] != stamp) {
+      if (st.drawnCount == kViewCount) return;
+      st.drawnStamp[slot] = stamp;
+      st.drawnSize[slot] = {cols, rows};
+      st.drawn[st.drawnCount++] = slot;
+    } else {
+      st.drawnSize[slot] = {std::max(cols, st.drawnSize[slot].cols),
+                            std::max(rows, st.drawnSize[slot].rows)};
+    }
+    if (st.wantedCount == kTextureCount || st.wantedStamp[slot] == stamp ||
         !channelSlots[slot].hasVideo.load()) {
       return;
     }
     st.wantedStamp[slot] = stamp;
     st.wanted[st.wantedCount++] = slot;
   };
-  // Only what this frame draws (the drag preview is of a view with a shown cell): a picture no
-  // cell shows costs no upload. A view shown again gets its current picture on its first frame.
+  // Only what this frame draws (the drag preview is of a view with a shown cell, at its size): a
+  // picture no cell shows costs no upload. A view shown again gets its current picture on its
+  // first frame.
   if (controlTopBar->mode == Control_TopBar::Mode_Single) {
-    want(0);
+    const Widget* single = uiCenter->singleViewWindow.Get();
+    if (single) want(0, single->size.x, single->size.y);
   } else if (zoomed) {
-    want(m_video_map.Find(selectedView - 1));
+    // The zoom scales the window-sized quad; a zoom below 1.0 is drawn as 1.0.
+    const double z = std::max(1.0, zoomMouse.GetZoomLevel());
+    auto side = [z](double window) {
+      return static_cast<int>(std::min(z * static_cast<int>(window), double{kMaxDrawnSide}));
+    };
+    want(m_video_map.Find(selectedView - 1), side(windowSize.width), side(windowSize.height));
   } else {
     Rect r;
     for (int view = 0; view < kViewCount; ++view) {
-      if (CellRect(uiCenter->cellFrames[view], &r)) want(m_video_map.Find(view));
+      if (CellRect(uiCenter->cellFrames[view], &r)) want(m_video_map.Find(view), r.w, r.h);
     }
+  }
+  for (int k = 0; k < st.drawnCount; ++k) {
+    const int slot = st.drawn[k];
+    channelSlots[slot].SetDrawnSize(st.drawnSize[slot]);
   }
 
   for (int t = 0; t < kTextureCount; ++t) {

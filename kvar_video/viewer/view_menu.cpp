@@ -34,6 +34,11 @@ int CommandView(RenderMain& viewer, UINT id) {
   return viewer.selectedView - 1;
 }
 
+void EndGestureOf(RenderMain& viewer) {
+  const auto lock = viewer.LockUi();
+  viewer.EndGesture();
+}
+
 void ChangeQuality(StreamQuality quality) {
   const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
   if (!viewer) return;
@@ -84,12 +89,22 @@ void ShowViewMenu(RenderMain& viewer, int view) {
   AppendMenuW(menu, MF_STRING, ID_MENU_EXIT, kExitText);
   POINT cursor{};
   GetCursorPos(&cursor);
+  HWND window = viewer.GetHWND();
+  // The menu's grab takes every button event until it closes, a drag's release among them.
+  EndGestureOf(viewer);
+  // The window learns it as Win32 tells a window whose mode something cuts off, and lets the
+  // capture go; a window of another thread has no capture of this one's to lose, and may be
+  // waiting for this thread.
+  if (window && GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+    SendMessageW(window, WM_CANCELMODE, 0, 0);
+  }
   // The choice comes back here rather than as a posted command, so that it is known to be the
   // menu's before it is posted.
-  HWND window = viewer.GetHWND();
   const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD,
                                                        cursor.x, cursor.y, 0, window, nullptr));
   DestroyMenu(menu);
+  // The menu's loop may have passed the wall a press whose release the grab then took.
+  EndGestureOf(viewer);
   if (chosen == 0) return;
   Ticket().Issue(chosen, view, viewer.serial);
   PostMessageW(window, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

@@ -50,6 +50,9 @@ class MenuCommandTicket {
 
 // Shows the menu for view at the cursor, with the current quality of its slot checked, and
 // returns when the menu closes; a chosen item is posted as WM_COMMAND to the screen's window.
+// The menu's grab takes the pointer from the wall: a drag under way ends without a swap, no
+// button of the wall stays held after it, and the screen's window, when it is this thread's,
+// gets WM_CANCELMODE first. Takes the UI lock briefly on each side of the modal loop.
 void ShowViewMenu(RenderMain& viewer, int view);
 
 // Replace the stream of the command's view by its low or high quality stream.

@@ -4,7 +4,9 @@
 // released first.
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "channel_slot.h"
 #include "kv_log.h"
@@ -12,6 +14,7 @@
 #include "library_globals.h"
 #include "log_file.h"
 #include "render_main.h"
+#include "stream_close.h"
 #include "view_streams.h"
 #include "wall_state.h"
 
@@ -26,7 +29,18 @@ constexpr std::chrono::milliseconds kCancelAgain(50);
 }  // namespace
 
 void kvVideoGLCreate(void) {
-  std::shared_ptr<RenderMain> old = g_render_main.Exchange(std::make_shared<RenderMain>());
+  const std::shared_ptr<RenderMain> created = std::make_shared<RenderMain>();
+  std::shared_ptr<RenderMain> old;
+  std::vector<StreamIdentity> orphaned;
+  {
+    // The registry learns of the viewers in the order they were put in place.
+    static std::mutex replacing;
+    std::lock_guard<std::mutex> lock(replacing);
+    old = g_render_main.Exchange(created);
+    g_stream_registry.ViewerReplaced(old.get(), *created, &orphaned);
+  }
+  // The streams the library connected for the old viewer's views are seen nowhere now.
+  for (const StreamIdentity& id : orphaned) StopAndDisconnect(id);
   if (!old) return;
   // Destroy the old viewer here, so its render thread is joined before this returns, unless
   // someone still works on it: then the last of them does. Its open popup menu, whose command

@@ -22,3 +22,12 @@ void ViewerFrameSink::StoreFrame(int channel, int rows, int cols, PictureBuffer&
                                       std::memory_order_relaxed);
   if (replaced) viewer->stats.picturesReplaced.fetch_add(1, std::memory_order_relaxed);
 }
+
+PictureSize ViewerFrameSink::DrawnSize(int channel) const {
+  if (static_cast<unsigned>(channel) >= static_cast<unsigned>(RenderMain::kChannelSlotCount)) {
+    return {};
+  }
+  const std::shared_ptr<RenderMain> viewer = holder_.Get();
+  if (!viewer || viewer->picturesAtDecodedSize.load(std::memory_order_relaxed)) return {};
+  return viewer->channelSlots[channel].DrawnSize();
+}

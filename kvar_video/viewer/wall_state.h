@@ -26,6 +26,12 @@ struct WallState {
   int wantedCount = 0;
   std::array<uint32_t, RenderMain::kChannelSlotCount> wantedStamp{};
   uint32_t stamp = 0;
+  // The slots this frame draws, with video or not, and the size it draws each at, marked by
+  // drawnStamp like wantedStamp; what each slot's next picture is converted to.
+  std::array<int, RenderMain::kViewCount> drawn{};
+  int drawnCount = 0;
+  std::array<uint32_t, RenderMain::kChannelSlotCount> drawnStamp{};
+  std::array<PictureSize, RenderMain::kChannelSlotCount> drawnSize{};
   // Per texture: its slot's picture must be uploaded although no new one came (just assigned,
   // or its slot emptied and filled again), the picture size it was last given storage for (0:
   // none), the slot's videoGeneration of the picture it holds, when the SDK handed over the

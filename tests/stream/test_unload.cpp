@@ -1,19 +1,22 @@
 // Unloading the library while 16 streams of both SDKs deliver: the frame callbacks are shut out,
 // the library's streams are stopped at their SDKs and the decoder stops before the other globals
 // go; no callback reaches the library after, while a stream the host runs on the SDK itself goes
-// on. Runs in a child process, whose exit destroys the globals exactly as an unload does.
+// on; a stream the library connected itself is disconnected. Runs in a child process, whose exit
+// destroys the globals exactly as an unload does.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "kvar_video.h"
 #include "library_globals.h"
 #include "render_main.h"
 #include "stream_test_support.h"
+#include "view_streams.h"
 
 namespace {
 
@@ -65,6 +68,21 @@ struct TeardownWitness {
   }
 } g_teardown_witness;
 
+// Destroyed after the library's globals, like the witness above: the quality change's stream,
+// which only the library knew, was disconnected at its SDK by then.
+int64_t g_library_stream = -1;
+struct DisconnectWitness {
+  ~DisconnectWitness() {
+    if (g_library_stream < 0) return;
+    if (!LibraryClosing()) std::_Exit(7);
+    std::string log(static_cast<size_t>(SdkSim_ReadLog(nullptr, 0)) + 1, '\0');
+    SdkSim_ReadLog(log.data(), static_cast<int>(log.size()));
+    const std::string line =
+        "VideoNetClient_RealStreamDisconnect " + std::to_string(g_library_stream) + " -> 0";
+    std::_Exit(log.find(line) == std::string::npos ? 11 : 0);
+  }
+} g_disconnect_witness;
+
 [[noreturn]] void RunSixteenStreamsThenExit() {
   const SdkSimRecorder rec = UseRecorder(0xAAAA, kStreams);  // odd channels H.265
   g_render_main.Exchange(std::make_shared<RenderMain>());
@@ -113,6 +131,31 @@ struct TeardownWitness {
   // The streams still run: the SDKs keep calling back during the teardown. The witness ends the
   // process with 0 once none of those callbacks reached the library.
   std::exit(1);
+}
+
+[[noreturn]] void ChangeQualityThenExit() {
+  const SdkSimRecorder rec = UseRecorder(0);
+  g_render_main.Exchange(std::make_shared<RenderMain>());
+  const std::shared_ptr<RenderMain> viewer = g_render_main.Get();
+  if (kvVideoNetClient_Start() != 0) std::exit(2);
+  const int huser = LoginThroughLibrary(Family::VideoNetClient, rec);
+  const int64_t stream = ConnectThroughLibrary(Family::VideoNetClient, huser, 3, false);
+  if (RegisterThroughLibrary(Family::VideoNetClient, stream, huser, 0) != 0 ||
+      ControlThroughLibrary(Family::VideoNetClient, stream, 1) != 0) {
+    std::exit(3);
+  }
+  SlotStream old;
+  if (!g_stream_registry.BeginChange(0, *viewer, &old) ||
+      !LibraryViewStreams().ReplaceStream(*viewer, old, StreamQuality_High, 0)) {
+    std::exit(4);
+  }
+  g_library_stream = viewer->channelSlots[viewer->m_video_map.Find(0)].hStream.load();
+  std::exit(1);
+}
+
+TEST(Unload, DisconnectsTheStreamsTheLibraryConnectedItself) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ChangeQualityThenExit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Unload, WithSixteenStreamsRunningEndsCleanly) {

@@ -172,9 +172,10 @@ TEST_F(ViewMenu, AQualityCommandReplacesTheViewsStreamOnANewSlot) {
         p + "RealStreamConnect huser=" + std::to_string(old.huser) +
             " channel=" + std::to_string(kChannel) + " type=" + std::to_string(row.newType),
         p + "StreamMediaCB " + newStream,
+        // Started while the old one still runs, which is given up only for a started stream.
+        p + "StreamMediaControl " + newStream + " 1",
         p + "StreamMediaControl " + std::to_string(old.stream) + " 2",
         p + "RealStreamDisconnect " + std::to_string(old.stream),
-        p + "StreamMediaControl " + newStream + " 1",
     };
     EXPECT_EQ(SdkCalls(), expected) << row.what;
     const bool high = row.command == ID_MENU_HIGH;
@@ -195,6 +196,42 @@ TEST_F(ViewMenu, AQualityCommandReplacesTheViewsStreamOnANewSlot) {
     EXPECT_FALSE(left.hasVideo.load()) << row.what << ": the old slot holds no picture";
     EXPECT_FALSE(SlotPixel(left, 0, 0, rgb)) << row.what;
     ++view;
+  }
+}
+
+// As Win32 menus do, the wall's menu tells the window it opens for to cancel its mode (a drag,
+// its capture) before it takes the pointer, when that window is the opening thread's own: one
+// of another thread has no capture of this thread's, and may be waiting for it.
+TEST_F(HostedVideoWindow, TheMenuCancelsTheModeOfItsThreadsOwnWindowBeforeItOpens) {
+  const struct {
+    const char* what;
+    bool onWindowThread;
+    int cancels;
+  } rows[] = {
+      {"opened on the thread of the window", true, 1},
+      {"opened on another thread", false, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto viewer = std::make_shared<RecordingViewer>();
+    viewer->Create(child_, false);  // the screen on a window of the host's thread
+    viewer->menuFor = 0;
+    g_render_main.Exchange(viewer);
+    child_log_.Clear();
+    RecordingViewer* const v = viewer.get();
+    const auto open = [v] { v->GlKeyEvent(KeyEvent_RButtonUp, 10, 10, 0); };
+    std::thread other;
+    if (row.onWindowThread) {
+      host_->pump.Start(open);
+    } else {
+      other = std::thread(open);
+    }
+    ASSERT_TRUE(platform_test::WaitForMenuOpen(10000));
+    EXPECT_EQ(MessageLog::Count(child_log_.Snapshot(), WM_CANCELMODE), row.cancels);
+    ASSERT_TRUE(platform_test::CancelMenu());
+    ASSERT_TRUE(WaitUntil([&] { return v->menusClosed.load() == 1; }));
+    if (other.joinable()) other.join();
+    g_render_main.Exchange(nullptr);
   }
 }
 
@@ -508,9 +545,9 @@ TEST_F(HostCommands, CommandsPostedByTheHostActOnTheViewSelectedWithAClick) {
     const std::vector<std::string> expected = {
         p + "RealStreamConnect huser=" + huser + " channel=5 type=" + std::to_string(row.type),
         p + "StreamMediaCB " + std::to_string(fresh),
+        p + "StreamMediaControl " + std::to_string(fresh) + " 1",
         p + "StreamMediaControl " + std::to_string(shown.stream) + " 2",
         p + "RealStreamDisconnect " + std::to_string(shown.stream),
-        p + "StreamMediaControl " + std::to_string(fresh) + " 1",
     };
     EXPECT_EQ(SdkCalls(), expected) << row.command;
     shown = Started{shown.huser, fresh, slot};

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -204,6 +208,9 @@ TEST_F(ViewStreams, AQualityChangeNeverBlanksTheViewAndFreesThePictureItLeaves) 
       {"VideoNetClient, the old quality connected again", Family::VideoNetClient, true, 1,
        {640, 360}},
   };
+  // Which stream's picture the view holds is told by its size: both would be reduced to the
+  // same cell.
+  viewer().picturesAtDecodedSize = true;
   int channel = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -247,28 +254,46 @@ TEST_F(ViewStreams, AQualityChangeNeverBlanksTheViewAndFreesThePictureItLeaves) 
 }
 
 // What the SDK refuses changes nothing: the view keeps its stream, slot and picture, and a close
-// still stops that stream.
+// still stops that stream; so does a paused stream whose slot the refused registration had in
+// view, with every other slot shown.
 TEST_F(ViewStreams, ARegistrationTheSdkRefusesChangesNothing) {
   struct Row {
     const char* what;
     Family family;
     int view;
-    bool shown;  // the view shows a stream already
+    bool shown;   // the view shows a stream already
+    bool paused;  // ... stopped (command 2) over the refusal, with every slot handed out
   };
   const Row rows[] = {
-      {"VideoNetClient over a shown view", Family::VideoNetClient, 0, true},
-      {"P2P over a shown view", Family::P2P, 1, true},
-      {"VideoNetClient on a view without a stream", Family::VideoNetClient, 2, false},
+      {"VideoNetClient over a shown view", Family::VideoNetClient, 0, true, false},
+      {"P2P over a shown view", Family::P2P, 1, true, false},
+      {"VideoNetClient on a view without a stream", Family::VideoNetClient, 2, false, false},
+      {"VideoNetClient over its own paused stream, every slot handed out",
+       Family::VideoNetClient, 3, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     Shown before{row.family, Login(row.family), -1, -1};
     if (row.shown) before = Show(row.family, row.view + 3, row.view);
+    if (row.paused) {
+      // Views of their own above the wall's, none stopped.
+      int filled = 0;
+      for (int view = 4; g_stream_registry.NextSlot() < StreamRegistry::kSlotCount; ++view) {
+        const int64_t s = ConnectThroughLibrary(row.family, before.huser, view % 16, false);
+        ASSERT_EQ(RegisterThroughLibrary(row.family, s, before.huser, view), 0);
+        ++filled;
+      }
+      ASSERT_GT(filled, 1000);
+      ASSERT_EQ(ControlThroughLibrary(row.family, before.stream, 2), 0);
+    }
     const int next = g_stream_registry.NextSlot();
     const int64_t other = ConnectThroughLibrary(row.family, before.huser, 9, false);
     const std::string p = Prefix(row.family);
     SdkSim_FailNext((p + "StreamMediaCB").c_str(), -5);
     EXPECT_EQ(RegisterThroughLibrary(row.family, other, before.huser, row.view), -5);
+    if (row.paused) {
+      ASSERT_EQ(ControlThroughLibrary(row.family, before.stream, 1), 0);
+    }
     EXPECT_EQ(viewer().m_video_map.Find(row.view), before.slot);
     EXPECT_EQ(g_stream_registry.NextSlot(), next) << "no slot was taken";
     EXPECT_EQ(g_stream_registry.FindSlot({row.family == Family::P2P ? StreamFamily::P2P
@@ -281,7 +306,8 @@ TEST_F(ViewStreams, ARegistrationTheSdkRefusesChangesNothing) {
     }
     const int64_t stored = viewer().stats.picturesStored.load();
     EXPECT_TRUE(WaitUntil([&] { return viewer().stats.picturesStored.load() > stored + 5; }));
-    EXPECT_TRUE(CellShows(row.view, row.view + 3)) << "the view's stream goes on";
+    EXPECT_TRUE(wall_->Shows([&] { return CellShows(row.view, row.view + 3); }))
+        << "the view's stream goes on";
     SdkSim_ClearLog();
     EXPECT_EQ(kvVideoClose(row.view), 0);
     const std::string h = std::to_string(before.stream);
@@ -309,6 +335,9 @@ TEST_F(ViewStreams, ACloseDuringAQualityChangeEndsEveryStreamOfIt) {
       {"during the new stream's start, after the old stopped first", true,
        {"VideoNetClient_StreamMediaCB", "VideoNetClient_StreamMediaControl"}},
   };
+  // Which stream's picture the view holds is told by its size: both would be reduced to the
+  // same cell.
+  viewer().picturesAtDecodedSize = true;
   int channel = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -503,6 +532,389 @@ TEST_F(ViewStreams, AReplacedViewerLeavesNoSlotBehind) {
                         << g_stream_registry.GetStats().handedOut << " slots handed out";
   EXPECT_GT(g_stream_registry.GetStats().reused, 0) << "the run never reached reuse";
   wall_ = std::make_unique<ViewerWall>(kWidth, kHeight);  // for TearDown
+}
+
+// A quality change's stream is the library's: when its view leaves it without a close (the host
+// registers the view again, plays back over its slot, or replaces the viewer), the library stops
+// and disconnects it. What the host connected is left to the host.
+TEST_F(ViewStreams, AStreamTheLibraryConnectedEndsWhenItsViewLeavesIt) {
+  enum class Leave { kRegisteredAgain, kPlayback, kViewerReplaced };
+  struct Row {
+    const char* what;
+    Family family;
+    Leave leave;
+  };
+  const Row rows[] = {
+      {"VideoNetClient, the view registered again", Family::VideoNetClient,
+       Leave::kRegisteredAgain},
+      {"P2P, the view registered again", Family::P2P, Leave::kRegisteredAgain},
+      {"VideoNetClient, a playback over its slot", Family::VideoNetClient, Leave::kPlayback},
+      {"P2P, a playback over its slot", Family::P2P, Leave::kPlayback},
+      {"VideoNetClient, the viewer replaced", Family::VideoNetClient, Leave::kViewerReplaced},
+      {"P2P, the viewer replaced", Family::P2P, Leave::kViewerReplaced},
+  };
+  int channel = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SdkSim_ClearLog();
+    Show(row.family, channel, 0);
+    ChangeQuality(0, true);
+    const int slot = viewer().m_video_map.Find(0);
+    const int64_t library = viewer().channelSlots[slot].hStream.load();
+    ASSERT_EQ(StillConnected(), std::set<int64_t>{library});
+    std::set<int64_t> host;
+    switch (row.leave) {
+      case Leave::kRegisteredAgain:
+        host.insert(Show(row.family, channel + 8, 0).stream);
+        break;
+      case Leave::kPlayback: {
+        const int huser = Login(row.family);
+        const int64_t history = ConnectThroughLibrary(row.family, huser, channel + 8, false);
+        ASSERT_EQ(row.family == Family::P2P
+                      ? kvZWP2PVNClient_HistoryStreamCB(history, huser, slot)
+                      : kvVideoNetClient_HistoryStreamCB(history, huser, slot),
+                  0);
+        ASSERT_EQ(ControlThroughLibrary(row.family, history, 1), 0);
+        host.insert(history);
+        break;
+      }
+      case Leave::kViewerReplaced:
+        wall_.reset();
+        wall_ = std::make_unique<ViewerWall>(kWidth, kHeight);
+        ASSERT_TRUE(wall_->StartAndWait());
+        break;
+    }
+    EXPECT_EQ(StillConnected(), host) << "the library's stream runs on, or the host's was ended";
+    if (!host.empty()) {
+      EXPECT_TRUE(wall_->Shows([&] { return CellShows(0, channel + 8); }));
+      ASSERT_EQ(kvVideoClose(0), 0);
+    }
+    EXPECT_EQ(StillConnected(), std::set<int64_t>{});
+    ++channel;
+  }
+}
+
+// A viewer replaced while a quality change is at the SDK voids the change: its new stream is
+// ended, and the host's stream it was to replace is left to the host.
+TEST_F(ViewStreams, AChangeWhoseViewerIsReplacedMeanwhileIsVoid) {
+  struct Row {
+    const char* what;
+    Family family;
+    const char* held;  // the change's call the viewer is replaced during
+  };
+  const Row rows[] = {
+      {"VideoNetClient, during the new stream's registration", Family::VideoNetClient,
+       "StreamMediaCB"},
+      {"P2P, during the new stream's registration", Family::P2P, "StreamMediaCB"},
+      {"VideoNetClient, during the new stream's start", Family::VideoNetClient,
+       "StreamMediaControl"},
+  };
+  int channel = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SdkSim_ClearLog();
+    const Shown old = Show(row.family, channel, 0);
+    const std::string held = Prefix(row.family) + row.held;
+    SdkSim_HoldNext(held.c_str());
+    std::thread change([&] { ChangeQuality(0, true); });
+    ASSERT_EQ(SdkSim_WaitHeld(held.c_str(), 10000), 1);
+    std::set<int64_t> fresh = StillConnected();
+    fresh.erase(old.stream);
+    ASSERT_EQ(fresh.size(), 1u);
+    // The wall's viewer goes; kvVideoGLCreate waits for the change to let go of it.
+    const RenderMain* replaced = &viewer();
+    std::thread replace([&] { wall_.reset(); });
+    EXPECT_TRUE(WaitUntil([&] { return g_render_main.Get().get() != replaced; }));
+    SdkSim_ReleaseHeld(held.c_str());
+    change.join();
+    replace.join();
+    EXPECT_EQ(StillConnected(), std::set<int64_t>{old.stream});
+    const StreamFamily family =
+        row.family == Family::P2P ? StreamFamily::P2P : StreamFamily::VideoNetClient;
+    EXPECT_EQ(g_stream_registry.FindSlot({family, *fresh.begin(), old.huser}), -1)
+        << "the change's stream feeds a slot";
+    // The host ends its own.
+    ASSERT_EQ(ControlThroughLibrary(row.family, old.stream, 2), 0);
+    if (row.family == Family::P2P) {
+      ZWP2PVNClient_RealStreamDisconnect(old.stream);
+    } else {
+      VideoNetClient_RealStreamDisconnect(old.stream);
+    }
+    wall_ = std::make_unique<ViewerWall>(kWidth, kHeight);
+    ASSERT_TRUE(wall_->StartAndWait());
+    ++channel;
+  }
+}
+
+// A new stream whose start the SDK refuses is a failed change, said in red: the view goes back
+// to the old stream where it still runs, and else shows its title, and a close afterwards makes
+// no SDK call.
+TEST_F(ViewStreams, ARefusedStartIsAFailedChange) {
+  struct Row {
+    const char* what;
+    Family family;
+    bool oneStream;  // the old stream is stopped before the new one connects
+  };
+  const Row rows[] = {
+      {"VideoNetClient, beside the old stream", Family::VideoNetClient, false},
+      {"P2P, beside the old stream", Family::P2P, false},
+      {"VideoNetClient, the old stream stopped first", Family::VideoNetClient, true},
+      {"P2P, the old stream stopped first", Family::P2P, true},
+  };
+  int channel = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.oneStream) {
+      OneStreamAChannel();
+      vncUser_ = p2pUser_ = 0;  // logins keep the recorder they found
+    }
+    SdkSim_ClearLog();
+    const Shown old = Show(row.family, channel, 0);
+    const std::string p = Prefix(row.family);
+    // Armed once the new stream is at its registration, so that the start is what is refused.
+    SdkSim_HoldNext((p + "StreamMediaCB").c_str());
+    platform_test::ConsoleCaptureBegin();
+    std::thread change([&] { ChangeQuality(0, true); });
+    ASSERT_EQ(SdkSim_WaitHeld((p + "StreamMediaCB").c_str(), 10000), 1);
+    SdkSim_FailNext((p + "StreamMediaControl").c_str(), -5);
+    SdkSim_ReleaseHeld((p + "StreamMediaCB").c_str());
+    change.join();
+    const auto console = platform_test::ConsoleCaptureEnd();
+    EXPECT_TRUE(SaidInRed(console, "did not start"));
+    const int slot = viewer().m_video_map.Find(0);
+    ASSERT_GE(slot, 0);
+    if (!row.oneStream) {
+      EXPECT_EQ(slot, old.slot) << "the view went back to the old stream";
+      EXPECT_EQ(StillConnected(), std::set<int64_t>{old.stream});
+      EXPECT_EQ(viewer().channelSlots[slot].quality.load(), StreamQuality_Low);
+      const int64_t stored = viewer().stats.picturesStored.load();
+      EXPECT_TRUE(WaitUntil([&] { return viewer().stats.picturesStored.load() > stored + 10; }));
+      EXPECT_TRUE(wall_->Shows([&] { return CellShows(0, channel); }));
+      SdkSim_ClearLog();
+      ASSERT_EQ(kvVideoClose(0), 0);
+      const std::string h = std::to_string(old.stream);
+      EXPECT_EQ(SdkCalls(), (std::vector<std::string>{p + "StreamMediaControl " + h + " 2",
+                                                      p + "RealStreamDisconnect " + h}));
+    } else {
+      EXPECT_TRUE(SaidInRed(console, "the view has no video"));
+      EXPECT_EQ(StillConnected(), std::set<int64_t>{});
+      EXPECT_TRUE(ShowsTitle(0, channel));
+      EXPECT_FALSE(viewer().channelSlots[slot].hasVideo.load()) << "a frozen picture";
+      SdkSim_ClearLog();
+      EXPECT_EQ(kvVideoClose(0), 0);
+      EXPECT_EQ(SdkCalls(), std::vector<std::string>{});
+    }
+    EXPECT_TRUE(ShowsTitle(0, channel));
+    ++channel;
+  }
+}
+
+// A host may stop a stream before it registers and starts it: the stream keeps its device
+// channel and quality, and a quality change connects that channel, not another camera.
+TEST_F(ViewStreams, AStreamStoppedBeforeItsRegistrationKeepsItsChannel) {
+  struct Row {
+    const char* what;
+    Family family;
+    int channel;
+  };
+  const Row rows[] = {
+      {"VideoNetClient", Family::VideoNetClient, 5},
+      {"P2P", Family::P2P, 6},
+  };
+  // The high stream's picture is told by its size: both would be reduced to the same cell.
+  viewer().picturesAtDecodedSize = true;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int huser = Login(row.family);
+    const int64_t stream = ConnectThroughLibrary(row.family, huser, row.channel, false);
+    ASSERT_EQ(ControlThroughLibrary(row.family, stream, 2), 0);
+    ASSERT_EQ(RegisterThroughLibrary(row.family, stream, huser, 0), 0);
+    ASSERT_EQ(ControlThroughLibrary(row.family, stream, 1), 0);
+    const int slot = viewer().m_video_map.Find(0);
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(viewer().channelSlots[slot].view_channel.load(), row.channel);
+    EXPECT_EQ(viewer().channelSlots[slot].quality.load(), StreamQuality_Low);
+    ASSERT_TRUE(wall_->Shows([&] { return CellShows(0, row.channel); }));
+    SdkSim_ClearLog();
+    ChangeQuality(0, true);
+    const std::vector<std::string> calls = SdkCalls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].rfind(Prefix(row.family) + "RealStreamConnect huser=" +
+                                 std::to_string(huser) + " channel=" +
+                                 std::to_string(row.channel) + " ",
+                             0),
+              0u)
+        << calls[0];
+    ChannelSlot& shown = viewer().channelSlots[viewer().m_video_map.Find(0)];
+    EXPECT_TRUE(WaitUntil([&] {
+      std::lock_guard<std::mutex> lock(shown.frameMutex);
+      return shown.frameMat.cols == 1280;
+    }));
+    EXPECT_TRUE(wall_->Shows([&] { return CellShows(0, row.channel); })) << "another camera";
+    ASSERT_EQ(kvVideoClose(0), 0);
+  }
+}
+
+// Several host threads close, change the quality of, register and drag the same few views for
+// seconds; once every view is closed and the host has ended what it connected itself, the
+// simulator has no stream left connected, and no view shows a picture.
+TEST_F(ViewStreams, ManyHostThreadsOnFewViewsLeaveNothingConnected) {
+  constexpr int kThreads = 6, kViews = 3;
+  constexpr auto kRun = std::chrono::seconds(6);
+  const int users[] = {Login(Family::VideoNetClient), Login(Family::P2P)};
+  std::mutex hostMutex;
+  std::vector<std::pair<Family, int64_t>> hostStreams;  // guarded by hostMutex
+  std::atomic<int> closes{0}, changes{0}, registrations{0}, refused{0};
+  const auto end = std::chrono::steady_clock::now() + kRun;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      std::mt19937 random(1234u + static_cast<unsigned>(t));
+      while (std::chrono::steady_clock::now() < end) {
+        // Paced as a host's clicks, so that the simulator's call log keeps the whole run.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % 5));
+        const int view = static_cast<int>(random() % kViews);
+        switch (random() % 3) {
+          case 0:
+            kvVideoClose(view);
+            ++closes;
+            break;
+          case 1:
+            ChangeQuality(view, random() % 2 == 0);
+            ++changes;
+            break;
+          default: {
+            const Family family = random() % 2 == 0 ? Family::VideoNetClient : Family::P2P;
+            const int huser = users[family == Family::P2P ? 1 : 0];
+            const int64_t s = ConnectThroughLibrary(family, huser, (view + 4 * t) % 16, false);
+            if (s == -1) break;
+            {
+              std::lock_guard<std::mutex> lock(hostMutex);
+              hostStreams.emplace_back(family, s);
+            }
+            if (RegisterThroughLibrary(family, s, huser, view) != 0 ||
+                ControlThroughLibrary(family, s, 1) != 0) {
+              ++refused;
+            }
+            ++registrations;
+            break;
+          }
+        }
+      }
+    });
+  }
+  // One more host thread drags the views onto each other meanwhile, as a user would.
+  std::atomic<int> swaps{0};
+  threads.emplace_back([&] {
+    std::mt19937 random(99u);
+    const int cw = (kWidth - 2) / 2, ch = (kHeight - 2) / 2;
+    while (std::chrono::steady_clock::now() < end) {
+      const int from = static_cast<int>(random() % kViews);
+      const int to = (from + 1 + static_cast<int>(random() % (kViews - 1))) % kViews;
+      const int fx = (from % 2) * cw + cw / 2, fy = (from / 2) * ch + ch / 5;
+      const int tx = (to % 2) * cw + cw / 2, ty = (to / 2) * ch + ch / 5;
+      kvVideoGLEvent(KeyEvent_MouseMove, fx, fy, 0);
+      kvVideoGLEvent(KeyEvent_LButtonDown, fx, fy, 0);
+      kvVideoGLEvent(KeyEvent_MouseMove, tx, ty, 0);
+      kvVideoGLEvent(KeyEvent_LButtonUp, tx, ty, 0);
+      ++swaps;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 3));
+    }
+  });
+  for (std::thread& t : threads) t.join();
+  for (int view = 0; view < kViews; ++view) kvVideoClose(view);
+  for (const auto& [family, s] : hostStreams) {
+    ControlThroughLibrary(family, s, 2);
+    if (family == Family::P2P) {
+      ZWP2PVNClient_RealStreamDisconnect(s);
+    } else {
+      VideoNetClient_RealStreamDisconnect(s);
+    }
+  }
+  int connects = 0;
+  {
+    std::istringstream lines(SdkLog());
+    for (std::string line; std::getline(lines, line);) {
+      connects += line.find("RealStreamConnect") != std::string::npos &&
+                  line.find(" -> 0") != std::string::npos;
+    }
+  }
+  const std::set<int64_t> left = StillConnected();
+  std::printf(
+      "stress: %d threads on %d views for %lld s: %d closes, %d quality changes, %d "
+      "registrations (%d refused), %d drags; %zu streams of the host's and %zu of the "
+      "library's connected, %zu left connected\n",
+      kThreads, kViews, static_cast<long long>(kRun.count()), closes.load(), changes.load(),
+      registrations.load(), refused.load(), swaps.load(), hostStreams.size(),
+      static_cast<size_t>(connects) - hostStreams.size(), left.size());
+  EXPECT_GT(changes.load(), 50);
+  EXPECT_GT(swaps.load(), 50);
+  // Fewer connects than the host made: the log lost its start.
+  ASSERT_GT(static_cast<size_t>(connects), hostStreams.size()) << "no change connected a stream";
+  EXPECT_EQ(left, std::set<int64_t>{});
+  Sleep(300);
+  int checked = 0;
+  for (int view = 0; view < kViews; ++view) {
+    const int slot = viewer().m_video_map.Find(view);
+    if (slot < 0) continue;
+    ++checked;
+    EXPECT_FALSE(viewer().channelSlots[slot].hasVideo.load()) << "view " << view;
+  }
+  EXPECT_EQ(checked, kViews);
+  // From a frame drawn after the closes, no cell shows any channel's colour.
+  EXPECT_TRUE(wall_->Shows([&] {
+    for (int view = 0; view < kViews; ++view) {
+      for (int channel = 0; channel < 16; ++channel) {
+        if (CellShows(view, channel)) return false;
+      }
+    }
+    return true;
+  }));
+}
+
+// A host thread drags views 0 and 1 onto each other while low and high alternate on view 0:
+// whichever of a swap and a change's commit comes first, the other finds the views as it left
+// them, so no view is left on a released slot and no stream runs that no view shows.
+TEST_F(ViewStreams, DragsRacingQualityChangesLeaveEachViewItsOneStream) {
+  constexpr int kChanges = 300;
+  ScratchDir dir;  // for the commands' log file
+  SdkSim_ClearLog();
+  Show(Family::VideoNetClient, 3, 0);
+  Show(Family::VideoNetClient, 7, 1);
+  std::atomic<bool> done{false};
+  std::atomic<int> swaps{0};
+  std::thread host([&] {
+    const int cw = (kWidth - 2) / 2, y = (kHeight - 2) / 10;
+    while (!done.load()) {
+      kvVideoGLEvent(KeyEvent_MouseMove, cw / 2, y, 0);
+      kvVideoGLEvent(KeyEvent_LButtonDown, cw / 2, y, 0);
+      kvVideoGLEvent(KeyEvent_MouseMove, cw + cw / 2, y, 0);
+      kvVideoGLEvent(KeyEvent_LButtonUp, cw + cw / 2, y, 0);
+      swaps.fetch_add(1);
+    }
+  });
+  for (int change = 0; change < kChanges; ++change) {
+    const int before = swaps.load();
+    ChangeQuality(0, change % 2 == 0);
+    // Each change has a swap of its own at least, if not during it then right after.
+    ASSERT_TRUE(WaitUntil([&] { return swaps.load() > before; })) << "change " << change;
+  }
+  done = true;
+  host.join();
+
+  const std::set<int64_t> connected = StillConnected();
+  std::set<int64_t> shown;
+  for (int view = 0; view < 2; ++view) {
+    const int slot = viewer().m_video_map.Find(view);
+    ASSERT_GE(slot, 0) << "view " << view;
+    EXPECT_EQ(connected.count(viewer().channelSlots[slot].hStream.load()), 1u) << "view " << view;
+    shown.insert(viewer().channelSlots[slot].hStream.load());
+  }
+  EXPECT_EQ(shown.size(), 2u) << "each view its own stream";
+  EXPECT_EQ(connected.size(), 2u) << "streams connected and not disconnected";
+  EXPECT_TRUE(wall_->Shows([&] {
+    return (CellShows(0, 3) && CellShows(1, 7)) || (CellShows(0, 7) && CellShows(1, 3));
+  })) << "both views show video";
 }
 
 }  // namespace

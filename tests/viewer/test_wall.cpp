@@ -199,28 +199,29 @@ TEST(Wall, UploadPassesFollowTheUpdateDelay) {
   const std::atomic<uint32_t> generation{0};
   kvVideoUpdateDelay(200);
   const int64_t before = wall.viewer->stats.picturesUploaded.load();
+  // Stored every 20 ms for a second at least, and more than 30 times however slow a sanitizer
+  // build's sleeps run: the uploads are counted against the time it really took.
   int stored = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-  while (std::chrono::steady_clock::now() < end) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < end || stored <= 30) {
     PictureBuffer picture(PictureBytes(32, 32), static_cast<uint8_t>(stored));
     slot.StoreFrame(32, 32, picture, SlotSource_VideoNetClient, StoreGuard(generation, 0));
     ++stored;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const int64_t uploads = wall.viewer->stats.picturesUploaded.load() - before;
-  EXPECT_GE(uploads, 3);
-  EXPECT_LE(uploads, 6);
-  EXPECT_GT(stored, 30);
+  const int64_t passes = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count() /
+                         200;
+  EXPECT_GE(uploads, passes - 2);
+  EXPECT_LE(uploads, passes + 1);
   kvVideoUpdateDelay(0);
 }
 
 // A click and a double click on a cell, as a host forwards them: its view is selected and zoomed.
-void ZoomInto(Point cell) {
-  for (const KeyEvent e :
-       {KeyEvent_LButtonDown, KeyEvent_LButtonUp, KeyEvent_LButtonDblClk, KeyEvent_LButtonUp}) {
-    kvVideoGLEvent(e, cell.x, cell.y, 0);
-  }
-}
+void ZoomInto(Point cell) { DoubleClickAt(cell.x, cell.y); }
 
 // The wall's counters of uploads and of pictures drawn, read between two frames.
 struct UploadCounts {
@@ -325,8 +326,9 @@ TEST(Wall, ASlotHandedToAnotherStreamBetweenTwoFramesNeverShowsItsLastPicture) {
       }
       recorder.Show(row.channel, 0);
       ASSERT_EQ(wall.viewer->m_video_map.Find(0), slot) << row.what << ": the slot is reused";
+      // The 640 x 360 pictures come at the width of the 638 x 478 cell.
       ASSERT_TRUE(WaitUntil([&] {
-        return SlotShowsChannel(wall.viewer->channelSlots[slot], 640, 360, row.channel);
+        return SlotShowsChannel(wall.viewer->channelSlots[slot], 638, 360, row.channel);
       })) << row.what
           << ": the new stream's first picture";
       seen = wall.probe->Captures();

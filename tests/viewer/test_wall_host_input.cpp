@@ -223,4 +223,104 @@ TEST(SingleView, FillsItsWindowAndLeavesTheHostsLastGridUnzoomed) {
   }
 }
 
+// The single view takes no zoom and no drag, and switching to it ends a drag under way: the
+// wheel and the left button there leave the grid's zoom, pan and views as they were.
+TEST(SingleView, TheWheelAndDragsThereLeaveTheGridAsItWasLeft) {
+  const Point centre{kWidth / 2, kHeight / 2};
+  const auto wheel = [=](KeyEvent event, int notches) {
+    for (int i = 0; i < notches; ++i) Send(event, centre, 120);
+  };
+  const auto press = [] {
+    Send(KeyEvent_MouseMove, InCell(0));
+    Send(KeyEvent_LButtonDown, InCell(0));
+  };
+  // From view 0's cell to view `onto`'s in four moves, released there.
+  const auto moveAndRelease = [](int onto) {
+    const Point from = InCell(0), to = InCell(onto);
+    for (int i = 1; i <= 4; ++i) {
+      Send(KeyEvent_MouseMove,
+           {from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    }
+    Send(KeyEvent_LButtonUp, to);
+  };
+  const auto nothing = [] {};
+  const struct {
+    const char* what;
+    bool zoomed;  // view 0 zoomed before the single view
+    std::function<void()> inGrid, inSingleView, backInGrid;
+  } rows[] = {
+      {"five wheel notches over a zoomed grid", true, nothing,
+       [&] { wheel(KeyEvent_MouseWheel, 5); }, nothing},
+      {"five forward steps and a drag over a zoomed grid", true, nothing,
+       [&] {
+         wheel(KeyEvent_WheelForward, 5);
+         press();
+         moveAndRelease(1);
+       },
+       nothing},
+      {"a drag of view 0 released in the single view where view 1's cell lies", false, press,
+       [&] { moveAndRelease(1); }, nothing},
+      {"a drag of view 0 released in the single view where view 3's cell lies", false, press,
+       [&] { moveAndRelease(3); }, nothing},
+      {"a drag of view 0 carried through the single view and released on view 1", false, press,
+       nothing, [&] { moveAndRelease(1); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Recorder recorder;
+    ViewerWall wall(kWidth, kHeight);
+    ASSERT_TRUE(wall.StartAndWait());
+    for (int view = 0; view < 4; ++view) recorder.Show(kChannels[view], view);
+    recorder.PlayInto(kSingleChannel, 0);
+    ASSERT_TRUE(wall.Shows([&] { return GridShowsItsViews(wall); }));
+    std::vector<int> before;
+    for (int view = 0; view < 4; ++view) before.push_back(wall.viewer->m_video_map.Find(view));
+    if (row.zoomed) {
+      const Point p = InCell(0);
+      Send(KeyEvent_MouseMove, p);
+      Send(KeyEvent_LButtonDown, p);
+      Send(KeyEvent_LButtonUp, p);
+      Send(KeyEvent_LButtonDblClk, p);
+      Send(KeyEvent_LButtonUp, p);
+      ASSERT_TRUE(wall.Shows([&] {
+        return Shows(wall, {kWidth - 20, 20}, kChannels[0]);
+      })) << "view 0 zoomed to the window";
+    }
+
+    row.inGrid();
+    kvVideoMode(1);
+    ASSERT_TRUE(wall.Shows([&] { return Shows(wall, centre, kSingleChannel); }));
+    row.inSingleView();
+    EXPECT_TRUE(wall.Shows([&] { return Shows(wall, {20, 20}, kSingleChannel); }));
+    kvVideoMode(0);
+    row.backInGrid();
+
+    for (int view = 0; view < 4; ++view) {
+      EXPECT_EQ(wall.viewer->m_video_map.Find(view), before[static_cast<size_t>(view)])
+          << "view " << view;
+    }
+    if (row.zoomed) {
+      // At zoom 1.0 the picture's bottom quarter, with its moving white bar, lies in the bottom
+      // quarter of the window; a zoom taken in the single view would push it out.
+      EXPECT_TRUE(wall.Shows([&] {
+        bool bar = false;
+        for (int x = 0; x < kWidth; x += 2) {
+          const Rgb c = wall.At(x, kHeight - 30);
+          bar |= std::get<0>(c) > 200 && std::get<1>(c) > 200 && std::get<2>(c) > 200;
+        }
+        return bar && Shows(wall, {20, 20}, kChannels[0]) &&
+               Shows(wall, {kWidth - 20, kHeight / 2}, kChannels[0]);
+      })) << "view 0 zoomed at 1.0, unpanned";
+    } else {
+      EXPECT_TRUE(wall.Shows([&] { return GridShowsItsViews(wall); }));
+    }
+    const auto lock = wall.viewer->LockUi();
+    EXPECT_EQ(wall.viewer->zoomed, row.zoomed);
+    EXPECT_EQ(wall.viewer->dragSourceView, -1);
+    EXPECT_EQ(wall.viewer->zoomMouse.GetZoomLevel(), 1.0);
+    EXPECT_EQ(wall.viewer->zoomMouse.GetPosMove().x, 0.0);
+    EXPECT_EQ(wall.viewer->zoomMouse.GetPosMove().y, 0.0);
+  }
+}
+
 }  // namespace

@@ -344,6 +344,73 @@ TEST_F(WallInput, AZoomBelowOneFoundByTheDrawHookIsResetWithItsPan) {
   EXPECT_TRUE(Shows(fills)) << "the picture fills the window, unshifted";
 }
 
+// A right click in the middle of a drag opens the menu, whose grab takes the left button's
+// release: the menu ends the drag without a swap, and once it has closed no view is held, so
+// the next click and the next drag mean what they show.
+TEST_F(WallInput, APopupOpenedDuringADragEndsItWithoutASwap) {
+  const struct {
+    const char* what;
+    bool releaseInMenu;  // let go while the menu is open, else after it has closed
+  } rows[] = {
+      {"the left button let go while the menu is open", true},
+      {"the left button let go over view 2 after the menu has closed", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    Sleep(600);  // no double click with the row before
+    const std::vector<int> before = Slots();
+    const Point from = InCell(0);
+    MoveTo(from);
+    PressButton(1, true);
+    for (int i = 1; i <= 4; ++i) MoveTo({from.x + 50 * i, from.y});
+    ASSERT_TRUE(Shows([&] {
+      return ShowsChannel({kCellWidth + 100, 47}, kChannels[0]);
+    })) << "view 0's preview over view 1";
+    ClickButton(3);
+    ASSERT_TRUE(platform_test::WaitForMenuOpen(10000));
+    if (row.releaseInMenu) {
+      MoveTo(InCell(2));  // away from the menu's items
+      PressButton(1, false);
+    }
+    TapKey("Escape");
+    ASSERT_TRUE(platform_test::WaitForMenuClosed(10000));
+    if (!row.releaseInMenu) {
+      MoveTo(InCell(2));
+      PressButton(1, false);
+    }
+    MoveTo(InCell(3));
+    Settle();
+    EXPECT_EQ(Slots(), before);
+    EXPECT_TRUE(Shows([&] {
+      for (int view = 0; view < 4; ++view) {
+        if (!ShowsChannel(InCell(view), kChannels[view])) return false;
+      }
+      return !GreenAt(2 * kCellWidth - 2, 120) && !GreenAt(2 * kCellWidth - 2, kCellHeight + 120);
+    })) << "every view in its cell, no preview and no drop outline";
+
+    Sleep(600);
+    Click(InCell(2));
+    Settle();
+    EXPECT_EQ(Slots(), before) << "a click on view 2 swaps nothing";
+    EXPECT_TRUE(Shows([&] { return RedAt(2, kCellHeight + 120) && !RedAt(2, 120); }))
+        << "and selects view 2";
+    Sleep(600);
+    Drag(InCell(2), InCell(3));
+    Settle();
+    std::vector<int> swapped = before;
+    std::swap(swapped[2], swapped[3]);
+    EXPECT_EQ(Slots(), swapped) << "a drag of view 2 onto view 3 swaps those two";
+    EXPECT_TRUE(Shows([&] {
+      return ShowsChannel(InCell(0), kChannels[0]) && ShowsChannel(InCell(2), kChannels[3]) &&
+             ShowsChannel(InCell(3), kChannels[2]);
+    }));
+    Sleep(600);
+    Drag(InCell(3), InCell(2));  // back, for the next row
+    Settle();
+    ASSERT_EQ(Slots(), before);
+  }
+}
+
 TEST_F(WallInput, ThePopupActsOnTheViewItWasOpenedOnWhileFramesGoOn) {
   // A right click outside every cell opens no menu.
   MoveTo({kWidth - 1, 20});

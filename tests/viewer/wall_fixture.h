@@ -137,6 +137,14 @@ class Recorder {
   SdkSimRecorder rec_;
 };
 
+// A click and a double click at window point (x, y), as a host forwards them.
+inline void DoubleClickAt(int x, int y) {
+  for (const KeyEvent e :
+       {KeyEvent_LButtonDown, KeyEvent_LButtonUp, KeyEvent_LButtonDblClk, KeyEvent_LButtonUp}) {
+    kvVideoGLEvent(e, x, y, 0);
+  }
+}
+
 inline std::string SdkLog() {
   std::string log(static_cast<size_t>(SdkSim_ReadLog(nullptr, 0)) + 1, '\0');
   SdkSim_ReadLog(log.data(), static_cast<int>(log.size()));
