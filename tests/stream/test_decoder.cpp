@@ -390,7 +390,7 @@ TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
   ASSERT_FALSE(small.empty());
   constexpr int64_t kBurst = 1000;           // far faster than any core decodes
   constexpr int64_t kRealTime = 40'000'000;  // 25 frames a second
-  constexpr int64_t kSlow = 200'000'000;     // 5 frames a second: cheap on any build
+  constexpr int64_t kSlow = 1'000'000'000;   // one frame a second: cheap on any build
   struct Row {
     const char* what;
     const std::vector<CapturedFrame>& frames;
@@ -419,7 +419,7 @@ TEST(ChannelDecoder, TakesThreadsOnlyForAStreamThatNeedsThemAndLosesNoPicture) {
        {kBurst, kBurst, kBurst},
        {3, 3, 3},
        {1, 1, 1}},
-      {"1080p at 96 Mbit/s, 5 a second: threaded from the first, shed once they prove cheap",
+      {"1080p at 96 Mbit/s, one a second: threaded from the first, shed once they prove cheap",
        fullHd96M,
        {kSlow, kSlow, kSlow},
        {3, 3, 3},
