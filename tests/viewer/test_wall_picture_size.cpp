@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -202,8 +203,13 @@ TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutAD
 
   // A point in the flat top of view 0's picture in every layout below.
   constexpr int kSpotX = 100, kSpotY = 30;
+  // Frames captured while a change's calls are still being made (between a double click's press
+  // and its release, or a host's window resize and its kvVideoGLResize) show a gesture under
+  // way, not a drawn size: those from skipFrom to skipTo are passed over. The events take the
+  // UI lock that a frame holds while it draws, so every later capture comes after the change.
+  std::atomic<int> skipFrom{INT_MAX}, skipTo{-1}, step{-1};
   std::atomic<bool> sampling{true};
-  std::atomic<int> samples{0}, dark{0};
+  std::atomic<int> samples{0}, dark{0}, firstDarkStep{-1};
   std::thread sampler([&] {
     int seen = wall.probe->Captures();
     while (sampling.load()) {
@@ -213,9 +219,14 @@ TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutAD
         continue;
       }
       seen = captures;
-      ++samples;
       const Rgb at = wall.At(kSpotX, kSpotY);
-      if (!Near(at, ChannelRgb(kLive)) && !Near(at, ChannelRgb(kPlayback))) ++dark;
+      // A newer capture came meanwhile: the colour may be its; the next turn samples it.
+      if (wall.probe->Captures() != captures) continue;
+      if (captures >= skipFrom.load() && captures <= skipTo.load()) continue;
+      ++samples;
+      if (!Near(at, ChannelRgb(kLive)) && !Near(at, ChannelRgb(kPlayback))) {
+        if (dark++ == 0) firstDarkStep = step.load();
+      }
     }
   });
 
@@ -264,8 +275,12 @@ TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutAD
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
+    ++step;
     ChannelSlot& slot = wall.viewer->channelSlots[row.slot];
+    skipTo = INT_MAX;  // first, so that no capture of the change is counted meanwhile
+    skipFrom = wall.probe->Captures() + 1;
     row.change();
+    skipTo = wall.probe->Captures();
     ASSERT_TRUE(wall.probe->Fresh());
     const int64_t before = PictureIn(slot).arrivalNs;
     Picture next{};
@@ -279,7 +294,8 @@ TEST(WallPictureSize, EachChangeOfADrawnSizeGivesTheNextPictureThatSizeWithoutAD
   sampling = false;
   sampler.join();
   EXPECT_GT(samples.load(), 2 * static_cast<int>(std::size(rows))) << "frames checked";
-  EXPECT_EQ(dark.load(), 0) << "frames without a picture at the spot, of " << samples.load();
+  EXPECT_EQ(dark.load(), 0) << "frames without a picture at the spot, of " << samples.load()
+                            << ", the first after change " << firstDarkStep.load();
   for (const int64_t stream : {live, played})
     ControlThroughLibrary(Family::VideoNetClient, stream, 2);
 }
