@@ -276,7 +276,14 @@ PictureSize ChannelDecoder::Convert(int w, int h, AVPixelFormat format, PictureS
   // swscale's colour conversion without scaling writes whole blocks of pixels: up to 56 bytes
   // past the last row at widths that are no multiple of its block, and a slot's buffer may end
   // where its mapping does.
-  picture_.reserve(bytes + kConversionSlackBytes);
+  const size_t wanted = bytes + kConversionSlackBytes;
+  if (picture_.capacity() < wanted || picture_.capacity() / 2 > wanted) {
+    // A buffer twice the picture's size gives the rest back, for pictures follow the sizes
+    // their views are drawn at: a view made small must not keep the memory of a large one.
+    PictureBuffer fitted;
+    fitted.reserve(wanted);
+    picture_.swap(fitted);
+  }
   picture_.resize(bytes);
   uint8_t* dst[4] = {picture_.data(), nullptr, nullptr, nullptr};
   int dstStride[4] = {to.cols * kPictureBytesPerPixel, 0, 0, 0};

@@ -347,6 +347,38 @@ TEST(MultiChannelDecoder, PicturesTakeTheDecodedFramesSize) {
   }
 }
 
+// Pictures follow the size their view is drawn at, and so does their memory: a view made small
+// gives back what its large pictures held.
+TEST(MultiChannelDecoder, APictureMadeSmallerGivesBackTheMemoryOfTheLargerOne) {
+  class DrawnSink : public RecordingSink {
+   public:
+    std::atomic<int> drawnCols{0}, drawnRows{0};
+    PictureSize DrawnSize(int) const override { return {drawnCols.load(), drawnRows.load()}; }
+    void StoreFrame(int channel, int rows, int cols, PictureBuffer& picture, int sourceType,
+                    const StoreGuard& guard) override {
+      lastCapacity = picture.capacity();
+      RecordingSink::StoreFrame(channel, rows, cols, picture, sourceType, guard);
+    }
+    std::atomic<size_t> lastCapacity{0};
+  };
+  const auto frames = CaptureFrames(SDK_SIM_CODEC_H264, 640, 360, 0, 50);
+  ASSERT_EQ(frames.size(), 50u);
+  DrawnSink sink;
+  MultiChannelDecoder decoder(sink);
+  decoder.StartDecoder();
+  for (int i = 0; i < 25; ++i) PushVnc(decoder, 9, frames[i]);
+  ASSERT_TRUE(WaitUntil([&] { return sink.Count(9) == 25; }));
+  EXPECT_GE(sink.lastCapacity.load(), PictureBytes(360, 640));
+  sink.drawnCols = 160;
+  sink.drawnRows = 90;
+  for (int i = 25; i < 50; ++i) PushVnc(decoder, 9, frames[i]);
+  ASSERT_TRUE(WaitUntil([&] { return sink.Count(9) == 50; }));
+  const Picture last = sink.Pictures(9).back();
+  EXPECT_EQ(last.cols, 160);
+  EXPECT_EQ(last.rows, 90);
+  EXPECT_LT(sink.lastCapacity.load(), 2 * PictureBytes(90, 160) + 1024);
+}
+
 // A channel counts as busy from its first packet and stops counting about a second after its
 // last, which is what decides which channels share the workers.
 TEST(MultiChannelDecoder, CountsChannelsBusyForASecondAfterTheirLastPacket) {
