@@ -399,6 +399,11 @@ int RunSoak(double seconds, int viewCount, unsigned seed) {
       }
       kvVideoGLCreate();
       kvVideoGLStart(g_video);
+      // Each new viewer starts from the full grid: its pictures are converted at the size their
+      // cells are drawn at (a view no frame has drawn yet, at its decoded size), so the RSS
+      // samples after the replacements compare one state.
+      columns = 16;
+      rows = 8;
       mode = 0;
       SetWall(columns, rows);
       for (int v = 0; v < viewCount; ++v) {
