@@ -254,9 +254,7 @@ void StreamRegistry::ViewerReplaced(RenderMain* previous, const RenderMain& curr
   if (!previous) return;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     const SlotRecord& r = slots_[slot];
-    if (r.use != Use::Live || !r.own) continue;
-    if (!r.busy) orphaned->push_back(r.id);
-    ReleaseLocked(slot, *previous);
+    if (r.use == Use::Live && r.own) ReleaseOrphanLocked(slot, *previous, orphaned);
   }
 }
 
